@@ -1,0 +1,59 @@
+#include "launcherwindow.h"
+
+#include "aboutmenu.h"
+#include "backupsmenu.h"
+#include "datainputpanel.h"
+#include "datamenu.h"
+#include "defaultsmenu.h"
+#include "launchboard.h"
+#include "layout.h"
+#include "listsframe.h"
+#include "preloadmenu.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+
+LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
+    : QMainWindow(parent)
+    , m_files(listFolder)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Pellumo    "));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/pellumo-32.xpm")));
+    setFont(Layout::defaultFont());
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(Layout::twips(11880), Layout::twips(8310));
+    setCentralWidget(client);
+    m_board = new LaunchBoard(client);
+    m_input = new DataInputPanel(client);
+    m_lists = new ListsFrame(client);
+
+    menuBar()->addMenu(new DataMenu(this));
+    menuBar()->addMenu(new DefaultsMenu(this));
+    menuBar()->addMenu(new PreLoadMenu(this));
+    menuBar()->addMenu(new BackupsMenu(this));
+    menuBar()->addMenu(new AboutMenu(this));
+
+    // Nothing moves when the window changes size, so it keeps the size of its contents.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_input->entryBox()->setFocus();
+}
+
+void LauncherWindow::startup()
+{
+    readListFile(m_files.names(), *m_lists->names());
+    readListFile(m_files.launches(), *m_lists->launches());
+    m_board->refreshCaptions(*m_lists->names());
+}
+
+void LauncherWindow::showCentred()
+{
+    adjustSize();
+    const QRect available = screen()->availableGeometry();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
+    show();
+}

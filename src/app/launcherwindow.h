@@ -1,0 +1,35 @@
+#pragma once
+
+#include "listfiles.h"
+
+#include <QMainWindow>
+
+class DataInputPanel;
+class LaunchBoard;
+class ListsFrame;
+
+/// The launcher's one window: the launch buttons, the Data Input panel, the two lists and the
+/// menu bar. It composes the parts and wires them together.
+class LauncherWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    /// listFolder is where the list files live.
+    explicit LauncherWindow(const QString &listFolder, QWidget *parent = nullptr);
+
+    /// Reads the names file and the launch file into the lists and captions the buttons from
+    /// the names; runs before the window is first shown.
+    void startup();
+    /// Shows the window centred on its screen.
+    void showCentred();
+
+    LaunchBoard *board() const { return m_board; }
+    DataInputPanel *input() const { return m_input; }
+    ListsFrame *lists() const { return m_lists; }
+
+private:
+    ListFiles m_files;
+    LaunchBoard *m_board;
+    DataInputPanel *m_input;
+    ListsFrame *m_lists;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGroupBox>
+
+class QAbstractButton;
+class QButtonGroup;
+class SlotList;
+
+/// The frame of the 88 launch buttons. Button k stands for slot k; its caption is a copy of a
+/// name that changes only when refreshed or set.
+class LaunchBoard : public QGroupBox {
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 88;
+    static constexpr int Columns = 8;
+
+    explicit LaunchBoard(QWidget *parent = nullptr);
+
+    QAbstractButton *button(int slot) const;
+    QString caption(int slot) const;
+    void setCaption(int slot, const QString &caption);
+
+    /// Captions buttons 1 to n from the first n names, n being at most 88; every other button
+    /// keeps its caption.
+    void refreshCaptions(const SlotList &names);
+
+signals:
+    /// A click on the launch button of slot (1 to 88).
+    void slotClicked(int slot);
+
+private:
+    QButtonGroup *m_buttons;
+};

@@ -1,0 +1,89 @@
+#include "slotlist.h"
+
+#include "entrylistmodel.h"
+
+#include <QScopedValueRollback>
+
+SlotList::SlotList(QWidget *parent)
+    : QListView(parent)
+    , m_model(new EntryListModel(this))
+{
+    setModel(m_model);
+    // A visible list without uniform sizes measures every row again on each append.
+    setUniformItemSizes(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SlotList::onSelectionChanged);
+}
+
+int SlotList::count() const
+{
+    return m_model->rowCount();
+}
+
+QString SlotList::entry(int position) const
+{
+    return m_model->entries().value(position);
+}
+
+QStringList SlotList::entries() const
+{
+    return m_model->entries();
+}
+
+bool SlotList::append(const QString &text)
+{
+    return append(QStringList{text}) == 1;
+}
+
+int SlotList::append(const QStringList &texts)
+{
+    const int room = MaxEntries - count();
+    const QStringList accepted = texts.size() > room ? texts.first(room) : texts;
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    m_model->append(accepted);
+    return int(accepted.size());
+}
+
+bool SlotList::remove(int position)
+{
+    if (position < 0 || position >= count())
+        return false;
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    m_model->remove(position);
+    return true;
+}
+
+void SlotList::removeAll()
+{
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    m_model->clear();
+}
+
+int SlotList::selection() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+bool SlotList::select(int position)
+{
+    if (position < 0 || position >= count())
+        return false;
+    {
+        QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+        selectionModel()->setCurrentIndex(m_model->index(position),
+                                          QItemSelectionModel::ClearAndSelect);
+    }
+    // Raised also when the entry was selected already: every successful select reports.
+    emit selectionClicked();
+    return true;
+}
+
+void SlotList::onSelectionChanged()
+{
+    if (m_quiet == 0)
+        emit selectionClicked();
+}

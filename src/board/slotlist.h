@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QListView>
+
+class EntryListModel;
+
+/// A one-line list box holding one list of the slot table: the names or the launch strings.
+/// Its model is the list's only store; its selection model holds the list's selection.
+class SlotList : public QListView {
+    Q_OBJECT
+
+public:
+    /// Positions are 16-bit signed numbers, so a list never holds more entries than this.
+    static constexpr int MaxEntries = 32767;
+
+    explicit SlotList(QWidget *parent = nullptr);
+
+    int count() const;
+    /// The entry at position, or the empty text when the list has no such position.
+    QString entry(int position) const;
+    QStringList entries() const;
+
+    /// Appends text as the last entry; fails on a full list. The selection stays.
+    bool append(const QString &text);
+    /// Appends as many of texts as the list has room for and returns how many that was.
+    int append(const QStringList &texts);
+    /// Removes the entry at position; fails, changing nothing, when there is none.
+    bool remove(int position);
+    void removeAll();
+
+    /// Position of the selected entry, or -1 when none is selected.
+    int selection() const;
+    /// Selects the entry at position and raises selectionClicked(); fails, changing nothing
+    /// and raising nothing, when the list has no such position.
+    bool select(int position);
+
+signals:
+    /// Raised on every change of the selection by the user, and by select(); never by
+    /// appending or removing entries.
+    void selectionClicked();
+
+private:
+    void onSelectionChanged();
+
+    EntryListModel *m_model;
+    int m_quiet = 0;
+};

@@ -51,8 +51,12 @@ bool SlotList::remove(int position)
 {
     if (position < 0 || position >= count())
         return false;
+    const bool wasSelected = position == selection();
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     m_model->remove(position);
+    // The view would pass the selection on to a neighbour; a removed selection leaves none.
+    if (wasSelected)
+        selectionModel()->clear();
     return true;
 }
 

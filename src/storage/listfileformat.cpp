@@ -42,10 +42,13 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
+constexpr QChar ByteOrderMark = u'\uFEFF';
+
 bool needsQuotes(const QString &entry)
 {
+    // A leading byte-order mark would be taken for the file's own and dropped on reading.
     return entry.isEmpty() || isBlank(entry.front()) || isBlank(entry.back()) ||
-           entry.front() == Quote || entry.contains(u',');
+           entry.front() == Quote || entry.front() == ByteOrderMark || entry.contains(u',');
 }
 
 } // namespace
@@ -108,8 +111,8 @@ void FieldReader::consumeDelimiter()
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless |
-                                                         QStringConverter::Flag::ConvertInitialBom);
+    // A byte-order mark that an editor put in front of the first line is no part of it.
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     return decoder.hasError() ? fromWindows1252(bytes) : text;
 }

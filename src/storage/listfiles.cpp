@@ -13,15 +13,17 @@
 
 namespace {
 
-// Events wait at most this long while a file is read.
+// While a file is read, events wait at most this long, or this many fields.
 constexpr int YieldIntervalMs = 10;
+constexpr int YieldIntervalFields = 256;
 // A list that fills faster than the screen refreshes is repainted only this often.
 constexpr int RepaintIntervalMs = 16;
 
 bool isReadOnly(const QFileInfo &info)
 {
+    // The mode bits themselves: whether this user may write anyway is not the question.
     constexpr QFile::Permissions writable =
-        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return info.exists() && !(info.permissions() & writable);
 }
 
@@ -95,10 +97,16 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     const QByteArray bytes = ListFileFormat::encode(entries);
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return fail(reason);
+    }
+    // A write that the disk cuts short can still be reported as done; only the size tells.
+    if (file.size() != bytes.size()) {
+        file.cancelWriting();
+        return fail(QCoreApplication::translate("ListFiles",
+                                                "Only part of the file could be written"));
     }
     if (!file.commit())
         return fail(file.errorString());
@@ -120,17 +128,19 @@ bool readListFile(const QString &path, SlotList &list)
     QStringList pending;
     QElapsedTimer sinceYield;
     sinceYield.start();
+    int fieldsSinceYield = 0;
     while (!reader.atEnd()) {
         ListFileFormat::Field field = reader.next();
         if (field.accepted())
             pending.append(std::move(field.text));
-        if (sinceYield.hasExpired(YieldIntervalMs)) {
+        if (++fieldsSinceYield == YieldIntervalFields || sinceYield.hasExpired(YieldIntervalMs)) {
             list.append(pending);
             pending.clear();
             throttle.yield();
             if (!throttle.listAlive())
                 return true;
             sinceYield.restart();
+            fieldsSinceYield = 0;
         }
     }
     list.append(pending);

@@ -1,0 +1,248 @@
+#include "launcherwindow.h"
+#include "launchboard.h"
+#include "listsframe.h"
+#include "slotlist.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString captionOf(const QWidget *widget)
+{
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    return {};
+}
+
+} // namespace
+
+class TestLauncherWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void controls_data();
+    void controls();
+    void launchButtonGrid();
+    void menus();
+    void windowAsItOpens();
+    void startup_data();
+    void startup();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestLauncherWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestLauncherWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parentName");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("bold");
+
+    const auto row = [](const char *name, const char *parent, const char *kind,
+                        const char *caption, QRect twips, qreal points, bool bold) {
+        QTest::newRow(name) << QString(name) << QString(parent) << QString(kind)
+                            << QString(caption) << twips << points << bold;
+    };
+    const char *client = "";
+    row("Frame1", client, "QGroupBox", "Data Commands", {240, 120, 11415, 5775}, 9.75, true);
+    row("Frame2", client, "QGroupBox", "Data Input", {240, 6000, 5655, 1815}, 9.75, true);
+    row("Frame3", client, "QGroupBox", "Data Specificatios", {6000, 6000, 5655, 1815}, 9.75, true);
+    row("Command1", "Frame1", "QPushButton", "Command1", {480, 360, 1095, 375}, 8.25, false);
+    row("Command8", "Frame1", "QPushButton", "Command8", {9720, 360, 1095, 375}, 8.25, false);
+    row("Command81", "Frame1", "QPushButton", "Command81", {480, 5160, 1095, 375}, 8.25, false);
+    row("Command88", "Frame1", "QPushButton", "Command88", {9720, 5160, 1095, 375}, 8.25, false);
+    row("Label1", "Frame2", "QLabel", "Button Name", {360, 240, 4935, 255}, 8.25, true);
+    row("Text13", "Frame2", "QLineEdit", "", {360, 480, 4935, 315}, 9.75, true);
+    row("Command89", "Frame2", "QPushButton", "Add", {360, 960, 975, 300}, 8.25, true);
+    row("Command90", "Frame2", "QPushButton", "Delete", {1440, 960, 975, 300}, 8.25, true);
+    row("Command91", "Frame2", "QPushButton", "Edit", {2520, 960, 975, 300}, 8.25, true);
+    row("Option1", "Frame2", "QRadioButton", "Button Names", {3720, 960, 1575, 195}, 8.25, true);
+    row("Command92", "Frame2", "QPushButton", "Clear", {360, 1320, 975, 300}, 8.25, true);
+    row("Command93", "Frame2", "QPushButton", "Clear All", {1440, 1320, 975, 300}, 8.25, true);
+    row("Command94", "Frame2", "QPushButton", "Rev", {2520, 1320, 975, 300}, 8.25, true);
+    row("Option2", "Frame2", "QRadioButton", "Launch Path", {3720, 1320, 1575, 195}, 8.25, true);
+    row("Label15", "Frame3", "QLabel", "Button Names", {240, 240, 4455, 255}, 9.75, true);
+    row("List1", "Frame3", "QListView", "", {240, 480, 4455, 300}, 9.75, true);
+    row("Text1", "Frame3", "QLineEdit", "", {4920, 480, 495, 285}, 8.25, true);
+    row("Label16", "Frame3", "QLabel", "Program Launch String", {240, 840, 4455, 255}, 9.75, true);
+    row("List2", "Frame3", "QListView", "", {240, 1080, 4455, 300}, 9.75, true);
+    row("Text2", "Frame3", "QLineEdit", "", {4920, 1080, 495, 285}, 8.25, true);
+}
+
+void TestLauncherWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parentName);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twips);
+    QFETCH(qreal, points);
+    QFETCH(bool, bold);
+
+    LauncherWindow window(m_dir->path());
+    const auto matches = window.findChildren<QWidget *>(name);
+    QCOMPARE(matches.size(), 1);
+    QWidget *widget = matches.first();
+    QVERIFY2(widget->inherits(kind.toLatin1()), widget->metaObject()->className());
+    QWidget *container =
+        parentName.isEmpty() ? window.centralWidget() : window.findChild<QWidget *>(parentName);
+    QCOMPARE(widget->parentWidget(), container);
+    QCOMPARE(captionOf(widget), caption);
+    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
+                                       twips.height() / 15));
+    QCOMPARE(widget->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(widget->font().pointSizeF(), points);
+    QCOMPARE(widget->font().bold(), bold);
+    QVERIFY(widget->isVisibleTo(&window));
+    QVERIFY(widget->isEnabled());
+}
+
+void TestLauncherWindow::launchButtonGrid()
+{
+    LauncherWindow window(m_dir->path());
+    QCOMPARE(window.findChild<QWidget *>("Frame1")->findChildren<QPushButton *>().size(), 88);
+    for (int k = 1; k <= 88; ++k) {
+        const auto *button = window.findChild<QPushButton *>(QStringLiteral("Command%1").arg(k));
+        QVERIFY(button);
+        const int column = (k - 1) % 8;
+        const int row = (k - 1) / 8;
+        QCOMPARE(button->geometry(),
+                 QRect((480 + 1320 * column) / 15, (360 + 480 * row) / 15, 73, 25));
+        QCOMPARE(button->text(), QStringLiteral("Command%1").arg(k));
+    }
+}
+
+void TestLauncherWindow::menus()
+{
+    LauncherWindow window(m_dir->path());
+    const QList<QPair<QString, QStringList>> expected = {
+        {"da0 Data", {"da1 Load ", "da2 Clear", "da3 Save", "da6 UpDate", "da4 Default", "da5 Exit"}},
+        {"dt0 Defaults", {"dt4 Clear All", "dt5 Load All", "dt2 Buttons", "dt1 Refresh"}},
+        {"pl0 PreLoad", {"pl1 Win95/98/ME", "pl2 WinNT/XP"}},
+        {"bu0 Backups", {"bu2 Load", "bu1 Save"}},
+        {"ab0 About", {"ab2 Usage", "ab3 Website", "ab1 Pellumo"}},
+    };
+    const QList<QAction *> menuActions = window.menuBar()->actions();
+    QCOMPARE(menuActions.size(), expected.size());
+    for (int m = 0; m < expected.size(); ++m) {
+        QMenu *menu = menuActions[m]->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName() + ' ' + menu->title(), expected[m].first);
+        QStringList items;
+        for (QAction *item : menu->actions()) {
+            QVERIFY(item->isVisible() && item->isEnabled() && !item->isCheckable());
+            QVERIFY(item->shortcut().isEmpty());
+            items.append(item->objectName() + ' ' + item->text());
+        }
+        QCOMPARE(items, expected[m].second);
+    }
+}
+
+void TestLauncherWindow::windowAsItOpens()
+{
+    LauncherWindow window(m_dir->path());
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QCOMPARE(window.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
+    QCOMPARE(window.centralWidget()->size(), QSize(792, 554));
+    QCOMPARE(window.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 8);
+    QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 16);
+    QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget *>("Text13"));
+    QVERIFY(window.findChild<QRadioButton *>("Option1")->isChecked());
+    QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
+}
+
+void TestLauncherWindow::startup_data()
+{
+    QTest::addColumn<QByteArray>("namesFile");
+    QTest::addColumn<QByteArray>("launchFile");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("launches");
+
+    const QByteArray none = "<none>";
+    QTest::newRow("no files") << none << none << QStringList() << QStringList();
+    QTest::newRow("5 names only") << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n") << none
+                                  << QStringList{"a", "b", "c", "d", "e"} << QStringList();
+    QTest::newRow("both files") << QByteArray("Editor\r\n\"Tom & Jerry\"\r\n")
+                                << QByteArray("/usr/bin/xed\r\nxterm -e top\r\n")
+                                << QStringList{"Editor", "Tom & Jerry"}
+                                << QStringList{"/usr/bin/xed", "xterm -e top"};
+}
+
+void TestLauncherWindow::startup()
+{
+    QFETCH(QByteArray, namesFile);
+    QFETCH(QByteArray, launchFile);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, launches);
+
+    if (namesFile != "<none>")
+        put(m_dir->filePath("list1dat.dat"), namesFile);
+    if (launchFile != "<none>")
+        put(m_dir->filePath("list2dat.dat"), launchFile);
+
+    LauncherWindow window(m_dir->path());
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.lists()->names()->entries(), names);
+    QCOMPARE(window.lists()->launches()->entries(), launches);
+    QCOMPARE(window.lists()->names()->selection(), -1);
+    QCOMPARE(window.lists()->launches()->selection(), -1);
+    for (int k = 1; k <= 88; ++k) {
+        const QString expected =
+            k <= names.size() ? names[k - 1] : QStringLiteral("Command%1").arg(k);
+        QCOMPARE(window.board()->caption(k), expected);
+    }
+    for (const char *box : {"Text1", "Text2", "Text13"})
+        QCOMPARE(window.findChild<QLineEdit *>(box)->text(), QString());
+    QCOMPARE(window.findChild<QGroupBox *>("Frame2")->title(), QStringLiteral("Data Input"));
+    QCOMPARE(window.findChild<QLabel *>("Label1")->text(), QStringLiteral("Button Name"));
+    // Reading the files writes nothing.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(),
+             int(namesFile != "<none>") + int(launchFile != "<none>"));
+}
+
+QTEST_MAIN(TestLauncherWindow)
+#include "tst_launcherwindow.moc"

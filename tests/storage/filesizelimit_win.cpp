@@ -1,0 +1,5 @@
+#include "filesizelimit.h"
+
+FileSizeLimit::FileSizeLimit(qint64) {}
+
+FileSizeLimit::~FileSizeLimit() = default;

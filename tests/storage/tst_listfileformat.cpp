@@ -1,0 +1,160 @@
+#include "listfileformat.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace ListFileFormat;
+
+class TestListFileFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void field_data();
+    void field();
+    void encodeWritesCrLfAfterEveryLine();
+    void decodeFallsBackToWindows1252();
+    void roundTrip_data();
+    void roundTrip();
+    void roundTripGenerated();
+};
+
+void TestListFileFormat::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("zero-length file") << QByteArray() << QStringList();
+    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("LF lines") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("last line without end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("empty lines skipped") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("comma splits, blanks after it go")
+        << QByteArray("left, right\r\n") << QStringList{"left", "right"};
+    QTest::newRow("empty pieces skipped") << QByteArray("a,,b,\r\n,\r\n") << QStringList{"a", "b"};
+    QTest::newRow("leading blanks dropped") << QByteArray("   x\r\n") << QStringList{"x"};
+    QTest::newRow("blanks and tabs at both ends dropped")
+        << QByteArray("\t x \t\r\n") << QStringList{"x"};
+    QTest::newRow("name, empty, one blank, name")
+        << QByteArray("Name\r\n\r\n \r\nOther\r\n") << QStringList{"Name", "Other"};
+    QTest::newRow("quoted comma stays") << QByteArray("\"a, b\"\r\n") << QStringList{"a, b"};
+    QTest::newRow("quoted empty and blank accepted")
+        << QByteArray("\"\"\r\n\" \"\r\n") << QStringList{"", " "};
+    QTest::newRow("doubled quote is one")
+        << QByteArray("\"say \"\"hi\"\"\"\r\n") << QStringList{"say \"hi\""};
+    QTest::newRow("blanks before a quoted field") << QByteArray("  \"x\"\r\n") << QStringList{"x"};
+    QTest::newRow("text after the closing quote dropped")
+        << QByteArray("\"a\" junk,b\r\n") << QStringList{"a", "b"};
+    QTest::newRow("quote inside an unquoted field is plain")
+        << QByteArray("say \"hi\"\r\n") << QStringList{"say \"hi\""};
+    QTest::newRow("open quote ends at the line end")
+        << QByteArray("\"open, still\r\nnext\r\n") << QStringList{"open, still", "next"};
+    QTest::newRow("backslashes are plain") << QByteArray("C:\\windows\\system32\\calc.exe\r\n")
+                                           << QStringList{"C:\\windows\\system32\\calc.exe"};
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac\r\n") << QStringList{"Café €"};
+    QTest::newRow("byte-order mark skipped")
+        << QByteArray("\xef\xbb\xbfx\r\ny\r\n") << QStringList{"x", "y"};
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 \x80\r\n") << QStringList{"Café €"};
+}
+
+void TestListFileFormat::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QCOMPARE(ListFileFormat::parse(decode(bytes)), entries);
+}
+
+void TestListFileFormat::field_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("plain") << "Notepad" << "Notepad";
+    QTest::newRow("inner blank and quote") << "say \"hi\" now" << "say \"hi\" now";
+    QTest::newRow("empty") << "" << "\"\"";
+    QTest::newRow("one blank") << " " << "\" \"";
+    QTest::newRow("leading blank") << " x" << "\" x\"";
+    QTest::newRow("trailing tab") << "x\t" << "\"x\t\"";
+    QTest::newRow("comma") << "a,b" << "\"a,b\"";
+    QTest::newRow("leading quote") << "\"q\" r" << "\"\"\"q\"\" r\"";
+    QTest::newRow("leading byte-order mark") << QStringLiteral("\uFEFFx")
+                                             << QStringLiteral("\"\uFEFFx\"");
+}
+
+void TestListFileFormat::field()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, line);
+    QCOMPARE(ListFileFormat::field(entry), line);
+}
+
+void TestListFileFormat::encodeWritesCrLfAfterEveryLine()
+{
+    QCOMPARE(encode({}), QByteArray());
+    QCOMPARE(encode({"a", "", "Café"}), QByteArray("a\r\n\"\"\r\nCaf\xc3\xa9\r\n"));
+}
+
+void TestListFileFormat::decodeFallsBackToWindows1252()
+{
+    // One stray byte decides the whole file, so valid UTF-8 elsewhere is read as 1252 too.
+    QCOMPARE(decode("\xc3\xa9 \x93q\x94"), QStringLiteral("Ã© “q”"));
+    // The five bytes that 1252 leaves unassigned survive as the controls of the same value.
+    const QString unassigned = decode("\x81\x8d\x8f\x90\x9d");
+    QCOMPARE(unassigned, QStringLiteral("\u0081\u008d\u008f\u0090\u009d"));
+    QString everyByte;
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes += char(b);
+    QVERIFY(!decode(bytes).contains(QChar::ReplacementCharacter));
+    QCOMPARE(decode(bytes).size(), 256);
+}
+
+void TestListFileFormat::roundTrip_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("plain") << QStringList{"Explorer", "C:\\windows\\explorer.exe"};
+    QTest::newRow("empty and blanks") << QStringList{"", " ", "  ", "\t", "", "x"};
+    QTest::newRow("commas") << QStringList{"a,b", ",", ",,", "a, b"};
+    QTest::newRow("quotes")
+        << QStringList{"\"", "\"\"", "\"a\"", "a\"", "say \"hi\"", "\"a,b\" c", "\" x \""};
+    QTest::newRow("blanks at the ends") << QStringList{" lead", "trail ", " both ", "\tt"};
+    QTest::newRow("command lines")
+        << QStringList{"\"/opt/My App/app\" --x", "sh -c \"echo a, b\"", "/usr/bin/xterm"};
+    QTest::newRow("non-ASCII") << QStringList{"Café", "€ 5", "日本", "😀", QStringLiteral("\uFEFF")};
+}
+
+void TestListFileFormat::roundTrip()
+{
+    QFETCH(QStringList, entries);
+    QCOMPARE(ListFileFormat::parse(decode(encode(entries))), entries);
+}
+
+void TestListFileFormat::roundTripGenerated()
+{
+    // Lists drawn from the characters that the format treats specially, and a few others.
+    const QString alphabet = QStringLiteral(" \t,\"a\\é€\uFEFF") + QStringLiteral("😀");
+    QRandomGenerator random(20261215);
+    for (int run = 0; run < 2000; ++run) {
+        QStringList entries;
+        const int count = int(random.bounded(6));
+        for (int i = 0; i < count; ++i) {
+            QString entry;
+            const int length = int(random.bounded(7));
+            for (int c = 0; c < length; ++c) {
+                const int pick = int(random.bounded(alphabet.size() - 1));
+                entry += pick == alphabet.size() - 2 ? alphabet.right(2) : QString(alphabet[pick]);
+            }
+            entries.append(entry);
+        }
+        const QStringList back = ListFileFormat::parse(decode(encode(entries)));
+        if (back != entries)
+            QFAIL(qPrintable(QStringLiteral("lost in a round trip: [%1] came back as [%2]")
+                                 .arg(entries.join(u'|'), back.join(u'|'))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestListFileFormat)
+#include "tst_listfileformat.moc"

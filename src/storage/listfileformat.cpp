@@ -8,18 +8,15 @@ namespace {
 
 constexpr QChar Quote = u'"';
 
-bool isBlank(QChar c)
-{
+bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-bool isLineEnd(QChar c)
-{
+bool isLineEnd(QChar c) {
     return c == u'\r' || c == u'\n';
 }
 
-bool isDelimiter(QChar c)
-{
+bool isDelimiter(QChar c) {
     return c == u',' || isLineEnd(c);
 }
 
@@ -31,8 +28,7 @@ constexpr char16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString fromWindows1252(const QByteArray &bytes)
-{
+QString fromWindows1252(const QByteArray &bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (const char byte : bytes) {
@@ -44,8 +40,7 @@ QString fromWindows1252(const QByteArray &bytes)
 
 constexpr QChar ByteOrderMark = u'\uFEFF';
 
-bool needsQuotes(const QString &entry)
-{
+bool needsQuotes(const QString &entry) {
     // A leading byte-order mark would be taken for the file's own and dropped on reading.
     return entry.isEmpty() || isBlank(entry.front()) || isBlank(entry.back()) ||
            entry.front() == Quote || entry.front() == ByteOrderMark || entry.contains(u',');
@@ -53,8 +48,7 @@ bool needsQuotes(const QString &entry)
 
 } // namespace
 
-Field FieldReader::next()
-{
+Field FieldReader::next() {
     const qsizetype size = m_text.size();
     while (m_position < size && isBlank(m_text[m_position]))
         ++m_position;
@@ -94,14 +88,12 @@ Field FieldReader::next()
     return field;
 }
 
-void FieldReader::skipToDelimiter()
-{
+void FieldReader::skipToDelimiter() {
     while (m_position < m_text.size() && !isDelimiter(m_text[m_position]))
         ++m_position;
 }
 
-void FieldReader::consumeDelimiter()
-{
+void FieldReader::consumeDelimiter() {
     if (atEnd())
         return;
     const QChar delimiter = m_text[m_position++];
@@ -109,16 +101,14 @@ void FieldReader::consumeDelimiter()
         ++m_position;
 }
 
-QString decode(const QByteArray &bytes)
-{
+QString decode(const QByteArray &bytes) {
     // A byte-order mark that an editor put in front of the first line is no part of it.
     QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(bytes);
     return decoder.hasError() ? fromWindows1252(bytes) : text;
 }
 
-QString field(const QString &entry)
-{
+QString field(const QString &entry) {
     if (!needsQuotes(entry))
         return entry;
     QString quoted = entry;
@@ -126,8 +116,7 @@ QString field(const QString &entry)
     return Quote + quoted + Quote;
 }
 
-QByteArray encode(const QStringList &entries)
-{
+QByteArray encode(const QStringList &entries) {
     QByteArray bytes;
     for (const QString &entry : entries) {
         bytes += field(entry).toLocal8Bit();
@@ -136,8 +125,7 @@ QByteArray encode(const QStringList &entries)
     return bytes;
 }
 
-QStringList parse(QStringView text)
-{
+QStringList parse(QStringView text) {
     QStringList entries;
     FieldReader reader(text);
     while (!reader.atEnd()) {

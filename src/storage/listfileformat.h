@@ -22,9 +22,7 @@ struct Field {
 class FieldReader {
 public:
     explicit FieldReader(QStringView text)
-        : m_text(text)
-    {
-    }
+        : m_text(text) {}
 
     bool atEnd() const { return m_position >= m_text.size(); }
     /// The next field; consumes at least one character unless atEnd().

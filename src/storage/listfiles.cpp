@@ -19,8 +19,7 @@ constexpr int YieldIntervalFields = 256;
 // A list that fills faster than the screen refreshes is repainted only this often.
 constexpr int RepaintIntervalMs = 16;
 
-bool isReadOnly(const QFileInfo &info)
-{
+bool isReadOnly(const QFileInfo &info) {
     // The mode bits themselves: whether this user may write anyway is not the question.
     constexpr QFile::Permissions writable =
         QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -32,21 +31,18 @@ class RepaintThrottle {
 public:
     explicit RepaintThrottle(SlotList &list)
         : m_list(&list)
-        , m_wasEnabled(list.updatesEnabled())
-    {
+        , m_wasEnabled(list.updatesEnabled()) {
         m_sincePaint.start();
         list.setUpdatesEnabled(false);
     }
-    ~RepaintThrottle()
-    {
+    ~RepaintThrottle() {
         if (m_list)
             m_list->setUpdatesEnabled(m_wasEnabled);
     }
     RepaintThrottle(const RepaintThrottle &) = delete;
     RepaintThrottle &operator=(const RepaintThrottle &) = delete;
 
-    void yield()
-    {
+    void yield() {
         const bool paint = m_wasEnabled && m_sincePaint.hasExpired(RepaintIntervalMs);
         if (paint) {
             m_list->setUpdatesEnabled(true);
@@ -68,17 +64,13 @@ private:
 } // namespace
 
 ListFiles::ListFiles(QString folder)
-    : m_folder(std::move(folder))
-{
-}
+    : m_folder(std::move(folder)) {}
 
-QString ListFiles::path(const char *fileName) const
-{
+QString ListFiles::path(const char *fileName) const {
     return QDir(m_folder).filePath(QLatin1String(fileName));
 }
 
-bool writeListFile(const QString &path, const QStringList &entries, QString *errorString)
-{
+bool writeListFile(const QString &path, const QStringList &entries, QString *errorString) {
     const auto fail = [errorString](const QString &reason) {
         if (errorString)
             *errorString = reason;
@@ -105,16 +97,15 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
     // A write that the disk cuts short can still be reported as done; only the size tells.
     if (file.size() != bytes.size()) {
         file.cancelWriting();
-        return fail(QCoreApplication::translate("ListFiles",
-                                                "Only part of the file could be written"));
+        return fail(
+            QCoreApplication::translate("ListFiles", "Only part of the file could be written"));
     }
     if (!file.commit())
         return fail(file.errorString());
     return true;
 }
 
-bool readListFile(const QString &path, SlotList &list)
-{
+bool readListFile(const QString &path, SlotList &list) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -1,5 +1,5 @@
-#include "launcherwindow.h"
 #include "launchboard.h"
+#include "launcherwindow.h"
 #include "listsframe.h"
 #include "slotlist.h"
 
@@ -18,15 +18,13 @@
 
 namespace {
 
-void put(const QString &path, const QByteArray &bytes)
-{
+void put(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QString captionOf(const QWidget *widget)
-{
+QString captionOf(const QWidget *widget) {
     if (auto *box = qobject_cast<const QGroupBox *>(widget))
         return box->title();
     if (auto *button = qobject_cast<const QAbstractButton *>(widget))
@@ -57,14 +55,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestLauncherWindow::init()
-{
+void TestLauncherWindow::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestLauncherWindow::controls_data()
-{
+void TestLauncherWindow::controls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QString>("kind");
@@ -73,10 +69,10 @@ void TestLauncherWindow::controls_data()
     QTest::addColumn<qreal>("points");
     QTest::addColumn<bool>("bold");
 
-    const auto row = [](const char *name, const char *parent, const char *kind,
-                        const char *caption, QRect twips, qreal points, bool bold) {
-        QTest::newRow(name) << QString(name) << QString(parent) << QString(kind)
-                            << QString(caption) << twips << points << bold;
+    const auto row = [](const char *name, const char *parent, const char *kind, const char *caption,
+                        QRect twips, qreal points, bool bold) {
+        QTest::newRow(name) << QString(name) << QString(parent) << QString(kind) << QString(caption)
+                            << twips << points << bold;
     };
     const char *client = "";
     row("Frame1", client, "QGroupBox", "Data Commands", {240, 120, 11415, 5775}, 9.75, true);
@@ -104,8 +100,7 @@ void TestLauncherWindow::controls_data()
     row("Text2", "Frame3", "QLineEdit", "", {4920, 1080, 495, 285}, 8.25, true);
 }
 
-void TestLauncherWindow::controls()
-{
+void TestLauncherWindow::controls() {
     QFETCH(QString, name);
     QFETCH(QString, parentName);
     QFETCH(QString, kind);
@@ -123,8 +118,8 @@ void TestLauncherWindow::controls()
         parentName.isEmpty() ? window.centralWidget() : window.findChild<QWidget *>(parentName);
     QCOMPARE(widget->parentWidget(), container);
     QCOMPARE(captionOf(widget), caption);
-    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15,
-                                       twips.height() / 15));
+    QCOMPARE(widget->geometry(),
+             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
     QCOMPARE(widget->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(widget->font().pointSizeF(), points);
     QCOMPARE(widget->font().bold(), bold);
@@ -132,8 +127,7 @@ void TestLauncherWindow::controls()
     QVERIFY(widget->isEnabled());
 }
 
-void TestLauncherWindow::launchButtonGrid()
-{
+void TestLauncherWindow::launchButtonGrid() {
     LauncherWindow window(m_dir->path());
     QCOMPARE(window.findChild<QWidget *>("Frame1")->findChildren<QPushButton *>().size(), 88);
     for (int k = 1; k <= 88; ++k) {
@@ -147,11 +141,11 @@ void TestLauncherWindow::launchButtonGrid()
     }
 }
 
-void TestLauncherWindow::menus()
-{
+void TestLauncherWindow::menus() {
     LauncherWindow window(m_dir->path());
     const QList<QPair<QString, QStringList>> expected = {
-        {"da0 Data", {"da1 Load ", "da2 Clear", "da3 Save", "da6 UpDate", "da4 Default", "da5 Exit"}},
+        {"da0 Data",
+         {"da1 Load ", "da2 Clear", "da3 Save", "da6 UpDate", "da4 Default", "da5 Exit"}},
         {"dt0 Defaults", {"dt4 Clear All", "dt5 Load All", "dt2 Buttons", "dt1 Refresh"}},
         {"pl0 PreLoad", {"pl1 Win95/98/ME", "pl2 WinNT/XP"}},
         {"bu0 Backups", {"bu2 Load", "bu1 Save"}},
@@ -173,8 +167,7 @@ void TestLauncherWindow::menus()
     }
 }
 
-void TestLauncherWindow::windowAsItOpens()
-{
+void TestLauncherWindow::windowAsItOpens() {
     LauncherWindow window(m_dir->path());
     window.startup();
     window.showCentred();
@@ -192,8 +185,7 @@ void TestLauncherWindow::windowAsItOpens()
     QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
 }
 
-void TestLauncherWindow::startup_data()
-{
+void TestLauncherWindow::startup_data() {
     QTest::addColumn<QByteArray>("namesFile");
     QTest::addColumn<QByteArray>("launchFile");
     QTest::addColumn<QStringList>("names");
@@ -209,8 +201,7 @@ void TestLauncherWindow::startup_data()
                                 << QStringList{"/usr/bin/xed", "xterm -e top"};
 }
 
-void TestLauncherWindow::startup()
-{
+void TestLauncherWindow::startup() {
     QFETCH(QByteArray, namesFile);
     QFETCH(QByteArray, launchFile);
     QFETCH(QStringList, names);

@@ -7,24 +7,21 @@
 
 namespace {
 
-QStringList captions(const LaunchBoard &board)
-{
+QStringList captions(const LaunchBoard &board) {
     QStringList result;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         result.append(board.caption(slot));
     return result;
 }
 
-QStringList initialCaptions()
-{
+QStringList initialCaptions() {
     QStringList result;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         result.append(QStringLiteral("Command%1").arg(slot));
     return result;
 }
 
-QStringList names(const QString &prefix, int count)
-{
+QStringList names(const QString &prefix, int count) {
     QStringList result;
     for (int i = 0; i < count; ++i)
         result.append(prefix + QString::number(i));
@@ -44,8 +41,7 @@ private slots:
     void everyButtonReportsItsSlot();
 };
 
-void TestLaunchBoard::refreshCaptions_data()
-{
+void TestLaunchBoard::refreshCaptions_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("expected");
 
@@ -53,14 +49,13 @@ void TestLaunchBoard::refreshCaptions_data()
     QTest::newRow("no names leave every caption") << QStringList() << initial;
     QTest::newRow("3 names caption buttons 1 to 3")
         << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} + initial.sliced(3);
-    QTest::newRow("100 names caption all 88")
-        << names("n", 100) << names("n", 88);
+    QTest::newRow("100 names caption all 88") << names("n", 100) << names("n", 88);
     QTest::newRow("empty and blank names stay as they are")
-        << QStringList{"", " lead", "trail "} << QStringList{"", " lead", "trail "} + initial.sliced(3);
+        << QStringList{"", " lead", "trail "}
+        << QStringList{"", " lead", "trail "} + initial.sliced(3);
 }
 
-void TestLaunchBoard::refreshCaptions()
-{
+void TestLaunchBoard::refreshCaptions() {
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
 
@@ -76,8 +71,7 @@ void TestLaunchBoard::refreshCaptions()
     QCOMPARE(list.selection(), names.isEmpty() ? -1 : 0);
 }
 
-void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton()
-{
+void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton() {
     LaunchBoard board;
     SlotList list;
     list.append(QStringList{"a", "b", "c"});
@@ -87,16 +81,14 @@ void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton()
     QCOMPARE(captions(board).first(4), (QStringList{"b", "c", "c", "Command4"}));
 }
 
-void TestLaunchBoard::captionsShowAmpersands()
-{
+void TestLaunchBoard::captionsShowAmpersands() {
     LaunchBoard board;
     board.setCaption(1, "Tom & Jerry");
     QCOMPARE(board.caption(1), QStringLiteral("Tom & Jerry"));
     QCOMPARE(board.button(1)->text(), QStringLiteral("Tom && Jerry"));
 }
 
-void TestLaunchBoard::everyButtonReportsItsSlot()
-{
+void TestLaunchBoard::everyButtonReportsItsSlot() {
     LaunchBoard board;
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));

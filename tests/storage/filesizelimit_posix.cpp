@@ -3,8 +3,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-FileSizeLimit::FileSizeLimit(qint64 bytes)
-{
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
         return;
@@ -15,8 +14,7 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
     m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-FileSizeLimit::~FileSizeLimit()
-{
+FileSizeLimit::~FileSizeLimit() {
     if (!m_active)
         return;
     rlimit limit{};

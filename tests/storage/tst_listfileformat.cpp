@@ -20,8 +20,7 @@ private slots:
     void roundTripGenerated();
 };
 
-void TestListFileFormat::parse_data()
-{
+void TestListFileFormat::parse_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("entries");
 
@@ -30,7 +29,8 @@ void TestListFileFormat::parse_data()
     QTest::newRow("LF lines") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("last line without end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
-    QTest::newRow("empty lines skipped") << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("empty lines skipped")
+        << QByteArray("a\r\n\r\n\r\nb\r\n") << QStringList{"a", "b"};
     QTest::newRow("comma splits, blanks after it go")
         << QByteArray("left, right\r\n") << QStringList{"left", "right"};
     QTest::newRow("empty pieces skipped") << QByteArray("a,,b,\r\n,\r\n") << QStringList{"a", "b"};
@@ -59,45 +59,48 @@ void TestListFileFormat::parse_data()
     QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 \x80\r\n") << QStringList{"Café €"};
 }
 
-void TestListFileFormat::parse()
-{
+void TestListFileFormat::parse() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, entries);
     QCOMPARE(ListFileFormat::parse(decode(bytes)), entries);
 }
 
-void TestListFileFormat::field_data()
-{
+void TestListFileFormat::field_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("plain") << "Notepad" << "Notepad";
-    QTest::newRow("inner blank and quote") << "say \"hi\" now" << "say \"hi\" now";
-    QTest::newRow("empty") << "" << "\"\"";
-    QTest::newRow("one blank") << " " << "\" \"";
-    QTest::newRow("leading blank") << " x" << "\" x\"";
-    QTest::newRow("trailing tab") << "x\t" << "\"x\t\"";
-    QTest::newRow("comma") << "a,b" << "\"a,b\"";
-    QTest::newRow("leading quote") << "\"q\" r" << "\"\"\"q\"\" r\"";
-    QTest::newRow("leading byte-order mark") << QStringLiteral("\uFEFFx")
-                                             << QStringLiteral("\"\uFEFFx\"");
+    QTest::newRow("plain") << "Notepad"
+                           << "Notepad";
+    QTest::newRow("inner blank and quote") << "say \"hi\" now"
+                                           << "say \"hi\" now";
+    QTest::newRow("empty") << ""
+                           << "\"\"";
+    QTest::newRow("one blank") << " "
+                               << "\" \"";
+    QTest::newRow("leading blank") << " x"
+                                   << "\" x\"";
+    QTest::newRow("trailing tab") << "x\t"
+                                  << "\"x\t\"";
+    QTest::newRow("comma") << "a,b"
+                           << "\"a,b\"";
+    QTest::newRow("leading quote") << "\"q\" r"
+                                   << "\"\"\"q\"\" r\"";
+    QTest::newRow("leading byte-order mark")
+        << QStringLiteral("\uFEFFx") << QStringLiteral("\"\uFEFFx\"");
 }
 
-void TestListFileFormat::field()
-{
+void TestListFileFormat::field() {
     QFETCH(QString, entry);
     QFETCH(QString, line);
     QCOMPARE(ListFileFormat::field(entry), line);
 }
 
-void TestListFileFormat::encodeWritesCrLfAfterEveryLine()
-{
+void TestListFileFormat::encodeWritesCrLfAfterEveryLine() {
     QCOMPARE(encode({}), QByteArray());
     QCOMPARE(encode({"a", "", "Café"}), QByteArray("a\r\n\"\"\r\nCaf\xc3\xa9\r\n"));
 }
 
-void TestListFileFormat::decodeFallsBackToWindows1252()
-{
+void TestListFileFormat::decodeFallsBackToWindows1252() {
     // One stray byte decides the whole file, so valid UTF-8 elsewhere is read as 1252 too.
     QCOMPARE(decode("\xc3\xa9 \x93q\x94"), QStringLiteral("Ã© “q”"));
     // The five bytes that 1252 leaves unassigned survive as the controls of the same value.
@@ -111,29 +114,26 @@ void TestListFileFormat::decodeFallsBackToWindows1252()
     QCOMPARE(decode(bytes).size(), 256);
 }
 
-void TestListFileFormat::roundTrip_data()
-{
+void TestListFileFormat::roundTrip_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("none") << QStringList();
     QTest::newRow("plain") << QStringList{"Explorer", "C:\\windows\\explorer.exe"};
     QTest::newRow("empty and blanks") << QStringList{"", " ", "  ", "\t", "", "x"};
     QTest::newRow("commas") << QStringList{"a,b", ",", ",,", "a, b"};
-    QTest::newRow("quotes")
-        << QStringList{"\"", "\"\"", "\"a\"", "a\"", "say \"hi\"", "\"a,b\" c", "\" x \""};
+    QTest::newRow("quotes") << QStringList{"\"",         "\"\"",      "\"a\"",  "a\"",
+                                           "say \"hi\"", "\"a,b\" c", "\" x \""};
     QTest::newRow("blanks at the ends") << QStringList{" lead", "trail ", " both ", "\tt"};
     QTest::newRow("command lines")
         << QStringList{"\"/opt/My App/app\" --x", "sh -c \"echo a, b\"", "/usr/bin/xterm"};
     QTest::newRow("non-ASCII") << QStringList{"Café", "€ 5", "日本", "😀", QStringLiteral("\uFEFF")};
 }
 
-void TestListFileFormat::roundTrip()
-{
+void TestListFileFormat::roundTrip() {
     QFETCH(QStringList, entries);
     QCOMPARE(ListFileFormat::parse(decode(encode(entries))), entries);
 }
 
-void TestListFileFormat::roundTripGenerated()
-{
+void TestListFileFormat::roundTripGenerated() {
     // Lists drawn from the characters that the format treats specially, and a few others.
     const QString alphabet = QStringLiteral(" \t,\"a\\é€\uFEFF") + QStringLiteral("😀");
     QRandomGenerator random(20261215);

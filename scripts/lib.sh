@@ -1,0 +1,30 @@
+# Shared by scripts/run and scripts/test; sourced, not run.
+
+# What building needs on a fresh Debian 12, and what the tests need on top of it.
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev)
+TEST_PACKAGES=(xvfb xauth openbox x11-utils dbus at-spi2-core python3 python3-pyatspi)
+
+# Installs those of the named Debian packages that are missing, so a second run is quick.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages: ${missing[*]}. Install them as root (apt-get install ${missing[*]})." >&2
+        return 1
+    fi
+    echo "Installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Configures and builds in the given folder; further arguments go to cmake.
+build_in() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j2
+}

@@ -1,41 +1,61 @@
 // Opens either the launcher window or a bare Qt window of the same size, the way the program
-// does, and ends as soon as it has been painted; prints the process's peak memory in KiB.
-// Usage: pellumo_startup_bench bare|launcher [LIST_FOLDER]
+// does, and ends as soon as it has been painted. Prints the microseconds from the moment given in
+// PELLUMO_BENCH_T0 (nanoseconds of the real-time clock, taken just before the start) until the
+// first paint, and the process's peak memory in KiB.
+// Usage: PELLUMO_BENCH_T0=$(date +%s%N) pellumo_startup_bench bare|text|launcher [LIST_FOLDER]
 
 #include "launcherwindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
+
+long long nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 class QuitAfterPaint : public QObject {
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         // The whole window is painted in one pass; quitting is queued behind it.
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [this] {
+                m_paintedNs = nowNs();
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
 
+public:
+    long long paintedNs() const { return m_paintedNs; }
+
 private:
     bool m_seen = false;
+    long long m_paintedNs = 0;
 };
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -48,9 +68,12 @@ int main(int argc, char *argv[]) {
         launcher->installEventFilter(&quitter);
         launcher->showCentred();
         window = std::move(launcher);
-    } else if (mode == QLatin1String("bare")) {
+    } else if (mode == QLatin1String("bare") || mode == QLatin1String("text")) {
         window = std::make_unique<QMainWindow>();
         auto *client = new QWidget;
+        // One line of text: what any window that shows text pays for the font system.
+        if (mode == QLatin1String("text"))
+            new QLabel(QStringLiteral("Pellumo"), client);
         client->setFixedSize(792, 554);
         window->setCentralWidget(client);
         window->setWindowTitle(QStringLiteral("bare"));
@@ -60,12 +83,17 @@ int main(int argc, char *argv[]) {
                                                 window->screen()->availableGeometry()));
         window->show();
     } else {
-        std::fprintf(stderr, "usage: %s bare|launcher [LIST_FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bare|text|launcher [LIST_FOLDER]\n", argv[0]);
         return 2;
     }
     const int status = app.exec();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
-    return status;
+    const char *start = std::getenv("PELLUMO_BENCH_T0");
+    const long long startNs = start ? std::atoll(start) : 0;
+    std::printf("%lld %ld
+", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss);
+    std::fflush(stdout);
+    // The window's teardown is no part of starting up.
+    std::_Exit(status);
 }

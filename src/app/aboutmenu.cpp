@@ -3,7 +3,8 @@
 #include "layout.h"
 
 AboutMenu::AboutMenu(QWidget *parent)
-    : QMenu(tr("About"), parent) {
+    : QMenu(tr("About"), parent)
+{
     setObjectName(QStringLiteral("ab0"));
     Layout::addItem(this, "ab2", tr("Usage"));
     Layout::addItem(this, "ab3", tr("Website"));

@@ -18,7 +18,8 @@
 
 LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     : QMainWindow(parent)
-    , m_files(listFolder) {
+    , m_files(listFolder)
+{
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pellumo    "));
     setWindowIcon(QIcon(QStringLiteral(":/icons/pellumo-32.xpm")));
@@ -42,13 +43,15 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     m_input->entryBox()->setFocus();
 }
 
-void LauncherWindow::startup() {
+void LauncherWindow::startup()
+{
     readListFile(m_files.names(), *m_lists->names());
     readListFile(m_files.launches(), *m_lists->launches());
     m_board->refreshCaptions(*m_lists->names());
 }
 
-void LauncherWindow::showCentred() {
+void LauncherWindow::showCentred()
+{
     adjustSize();
     const QRect available = screen()->availableGeometry();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
 

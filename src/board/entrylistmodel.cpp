@@ -1,10 +1,12 @@
 #include "entrylistmodel.h"
 
-int EntryListModel::rowCount(const QModelIndex &parent) const {
+int EntryListModel::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : int(m_entries.size());
 }
 
-QVariant EntryListModel::data(const QModelIndex &index, int role) const {
+QVariant EntryListModel::data(const QModelIndex &index, int role) const
+{
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
@@ -12,7 +14,8 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const {
     return {};
 }
 
-void EntryListModel::append(const QStringList &texts) {
+void EntryListModel::append(const QStringList &texts)
+{
     if (texts.isEmpty())
         return;
     const int first = int(m_entries.size());
@@ -21,13 +24,15 @@ void EntryListModel::append(const QStringList &texts) {
     endInsertRows();
 }
 
-void EntryListModel::remove(int row) {
+void EntryListModel::remove(int row)
+{
     beginRemoveRows({}, row, row);
     m_entries.removeAt(row);
     endRemoveRows();
 }
 
-void EntryListModel::clear() {
+void EntryListModel::clear()
+{
     beginResetModel();
     m_entries.clear();
     endResetModel();

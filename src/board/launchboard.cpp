@@ -11,11 +11,13 @@
 namespace {
 
 // A caption is shown as it stands: an ampersand in a name is no mnemonic.
-QString escapeMnemonic(QString text) {
+QString escapeMnemonic(QString text)
+{
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-QString unescapeMnemonic(QString text) {
+QString unescapeMnemonic(QString text)
+{
     return text.replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
@@ -23,7 +25,8 @@ QString unescapeMnemonic(QString text) {
 
 LaunchBoard::LaunchBoard(QWidget *parent)
     : QGroupBox(tr("Data Commands"), parent)
-    , m_buttons(new QButtonGroup(this)) {
+    , m_buttons(new QButtonGroup(this))
+{
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(Layout::rect(240, 120, 11415, 5775));
     setFont(Layout::font(9.75, true));
@@ -40,21 +43,25 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     connect(m_buttons, &QButtonGroup::idClicked, this, &LaunchBoard::slotClicked);
 }
 
-QAbstractButton *LaunchBoard::button(int slot) const {
+QAbstractButton *LaunchBoard::button(int slot) const
+{
     return m_buttons->button(slot);
 }
 
-QString LaunchBoard::caption(int slot) const {
+QString LaunchBoard::caption(int slot) const
+{
     const QAbstractButton *b = button(slot);
     return b ? unescapeMnemonic(b->text()) : QString();
 }
 
-void LaunchBoard::setCaption(int slot, const QString &caption) {
+void LaunchBoard::setCaption(int slot, const QString &caption)
+{
     if (QAbstractButton *b = button(slot))
         b->setText(escapeMnemonic(caption));
 }
 
-void LaunchBoard::refreshCaptions(const SlotList &names) {
+void LaunchBoard::refreshCaptions(const SlotList &names)
+{
     const int captioned = std::min(names.count(), SlotCount);
     for (int position = 0; position < captioned; ++position)
         setCaption(position + 1, names.entry(position));

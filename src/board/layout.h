@@ -14,12 +14,14 @@ namespace Layout {
 inline constexpr int TwipsPerPixel = 15;
 
 /// Twips to device-independent pixels, rounded to the nearest pixel.
-constexpr int twips(int value) {
+constexpr int twips(int value)
+{
     return (value + TwipsPerPixel / 2) / TwipsPerPixel;
 }
 
 /// A rectangle given in twips, in device-independent pixels.
-constexpr QRect rect(int x, int y, int width, int height) {
+constexpr QRect rect(int x, int y, int width, int height)
+{
     return QRect(twips(x), twips(y), twips(width), twips(height));
 }
 
@@ -38,7 +40,8 @@ namespace Layout {
 
 /// Creates a control of type W in parent, named, placed by a rectangle in twips, with a font.
 template <typename W>
-W *place(QWidget *parent, const char *name, QRect twipsRect, qreal points, bool bold) {
+W *place(QWidget *parent, const char *name, QRect twipsRect, qreal points, bool bold)
+{
     auto *widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(rect(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height()));

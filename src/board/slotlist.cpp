@@ -6,10 +6,13 @@
 
 SlotList::SlotList(QWidget *parent)
     : QListView(parent)
-    , m_model(new EntryListModel(this)) {
+    , m_model(new EntryListModel(this))
+{
     setModel(m_model);
     // A visible list without uniform sizes measures every row again on each append.
     setUniformItemSizes(true);
+    // Laying out a long list in batches lets the window paint before the last row is placed.
+    setLayoutMode(Batched);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -17,23 +20,28 @@ SlotList::SlotList(QWidget *parent)
             &SlotList::onSelectionChanged);
 }
 
-int SlotList::count() const {
+int SlotList::count() const
+{
     return m_model->rowCount();
 }
 
-QString SlotList::entry(int position) const {
+QString SlotList::entry(int position) const
+{
     return m_model->entries().value(position);
 }
 
-QStringList SlotList::entries() const {
+QStringList SlotList::entries() const
+{
     return m_model->entries();
 }
 
-bool SlotList::append(const QString &text) {
+bool SlotList::append(const QString &text)
+{
     return append(QStringList{text}) == 1;
 }
 
-int SlotList::append(const QStringList &texts) {
+int SlotList::append(const QStringList &texts)
+{
     const int room = MaxEntries - count();
     const QStringList accepted = texts.size() > room ? texts.first(room) : texts;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
@@ -41,7 +49,8 @@ int SlotList::append(const QStringList &texts) {
     return int(accepted.size());
 }
 
-bool SlotList::remove(int position) {
+bool SlotList::remove(int position)
+{
     if (position < 0 || position >= count())
         return false;
     const bool wasSelected = position == selection();
@@ -53,17 +62,20 @@ bool SlotList::remove(int position) {
     return true;
 }
 
-void SlotList::removeAll() {
+void SlotList::removeAll()
+{
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     m_model->clear();
 }
 
-int SlotList::selection() const {
+int SlotList::selection() const
+{
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-bool SlotList::select(int position) {
+bool SlotList::select(int position)
+{
     if (position < 0 || position >= count())
         return false;
     {
@@ -76,7 +88,8 @@ bool SlotList::select(int position) {
     return true;
 }
 
-void SlotList::onSelectionChanged() {
+void SlotList::onSelectionChanged()
+{
     if (m_quiet == 0)
         emit selectionClicked();
 }

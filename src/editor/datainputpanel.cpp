@@ -20,7 +20,8 @@ DataInputPanel::DataInputPanel(QWidget *parent)
     , m_clearAll(place<QPushButton>(this, "Command93", {1440, 1320, 975, 300}, 8.25, true))
     , m_rev(place<QPushButton>(this, "Command94", {2520, 1320, 975, 300}, 8.25, true))
     , m_names(place<QRadioButton>(this, "Option1", {3720, 960, 1575, 195}, 8.25, true))
-    , m_launches(place<QRadioButton>(this, "Option2", {3720, 1320, 1575, 195}, 8.25, true)) {
+    , m_launches(place<QRadioButton>(this, "Option2", {3720, 1320, 1575, 195}, 8.25, true))
+{
     setObjectName(QStringLiteral("Frame2"));
     setGeometry(Layout::rect(240, 6000, 5655, 1815));
     setFont(Layout::font(9.75, true));

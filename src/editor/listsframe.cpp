@@ -15,7 +15,8 @@ ListsFrame::ListsFrame(QWidget *parent)
     , m_namesIndex(place<QLineEdit>(this, "Text1", {4920, 480, 495, 285}, 8.25, true))
     , m_launchesHeading(place<QLabel>(this, "Label16", {240, 840, 4455, 255}, 9.75, true))
     , m_launches(place<SlotList>(this, "List2", {240, 1080, 4455, 300}, 9.75, true))
-    , m_launchesIndex(place<QLineEdit>(this, "Text2", {4920, 1080, 495, 285}, 8.25, true)) {
+    , m_launchesIndex(place<QLineEdit>(this, "Text2", {4920, 1080, 495, 285}, 8.25, true))
+{
     setObjectName(QStringLiteral("Frame3"));
     setGeometry(Layout::rect(6000, 6000, 5655, 1815));
     setFont(Layout::font(9.75, true));

@@ -3,7 +3,8 @@
 #include "layout.h"
 
 DataMenu::DataMenu(QWidget *parent)
-    : QMenu(tr("Data"), parent) {
+    : QMenu(tr("Data"), parent)
+{
     setObjectName(QStringLiteral("da0"));
     Layout::addItem(this, "da1", tr("Load "));
     Layout::addItem(this, "da2", tr("Clear"));

@@ -1,23 +1,38 @@
 #include "listfileformat.h"
 
+#include "localencoding.h"
+
 #include <QByteArray>
-#include <QStringDecoder>
 
 namespace ListFileFormat {
 namespace {
 
+// The format's delimiters and quotes are ASCII, and neither UTF-8 nor the single-byte Windows
+// code pages use ASCII bytes inside a multi-byte character, so fields are found in the bytes and
+// only their text is decoded.
+constexpr char QuoteByte = '"';
 constexpr QChar Quote = u'"';
+constexpr QChar ByteOrderMark = u'\uFEFF';
+constexpr QByteArrayView Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(QChar c) {
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isBlank(QChar c)
+{
     return c == u' ' || c == u'\t';
 }
 
-bool isLineEnd(QChar c) {
-    return c == u'\r' || c == u'\n';
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
-bool isDelimiter(QChar c) {
-    return c == u',' || isLineEnd(c);
+bool isDelimiter(char c)
+{
+    return c == ',' || isLineEnd(c);
 }
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. Its five unassigned bytes map to the C1
@@ -28,7 +43,8 @@ constexpr char16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QString fromWindows1252(const QByteArray &bytes) {
+QString fromWindows1252(QByteArrayView bytes)
+{
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (const char byte : bytes) {
@@ -38,9 +54,8 @@ QString fromWindows1252(const QByteArray &bytes) {
     return text;
 }
 
-constexpr QChar ByteOrderMark = u'\uFEFF';
-
-bool needsQuotes(const QString &entry) {
+bool needsQuotes(const QString &entry)
+{
     // A leading byte-order mark would be taken for the file's own and dropped on reading.
     return entry.isEmpty() || isBlank(entry.front()) || isBlank(entry.back()) ||
            entry.front() == Quote || entry.front() == ByteOrderMark || entry.contains(u',');
@@ -48,67 +63,77 @@ bool needsQuotes(const QString &entry) {
 
 } // namespace
 
-Field FieldReader::next() {
-    const qsizetype size = m_text.size();
-    while (m_position < size && isBlank(m_text[m_position]))
-        ++m_position;
+FieldReader::FieldReader(QByteArrayView bytes)
+    : m_bytes(bytes)
+    , m_local(LocalEncoding::isValid(bytes))
+{
+    // A byte-order mark that an editor put in front of the first line is no part of it.
+    if (m_local && m_bytes.startsWith(Utf8ByteOrderMark))
+        m_position = Utf8ByteOrderMark.size();
+}
+
+QString FieldReader::decode(QByteArrayView bytes) const
+{
+    return m_local ? LocalEncoding::decode(bytes) : fromWindows1252(bytes);
+}
+
+Field FieldReader::next()
+{
+    // Plain pointers: this loop runs over every byte of files of up to 32767 lines.
+    const char *const begin = m_bytes.data();
+    const char *const end = begin + m_bytes.size();
+    const char *p = begin + m_position;
+    while (p < end && isBlank(*p))
+        ++p;
 
     Field field;
-    if (m_position < size && m_text[m_position] == Quote) {
+    if (p < end && *p == QuoteByte) {
         field.quoted = true;
-        ++m_position;
+        ++p;
         // A doubled quote stands for one; a lone one closes the field. A quote left open ends at
         // the line end, so one damaged line cannot swallow the rest of the file.
-        while (m_position < size) {
-            qsizetype end = m_position;
-            while (end < size && m_text[end] != Quote && !isLineEnd(m_text[end]))
-                ++end;
-            field.text += m_text.sliced(m_position, end - m_position);
-            m_position = end;
-            if (end == size || isLineEnd(m_text[end]))
+        QByteArray text;
+        while (p < end) {
+            const char *run = p;
+            while (p < end && *p != QuoteByte && !isLineEnd(*p))
+                ++p;
+            text.append(run, p - run);
+            if (p == end || isLineEnd(*p))
                 break;
-            if (end + 1 < size && m_text[end + 1] == Quote) {
-                field.text += Quote;
-                m_position = end + 2;
+            if (p + 1 < end && p[1] == QuoteByte) {
+                text += QuoteByte;
+                p += 2;
                 continue;
             }
-            m_position = end + 1;
+            ++p;
             break;
         }
-        skipToDelimiter();
+        field.text = decode(text);
+        while (p < end && !isDelimiter(*p))
+            ++p;
     } else {
-        const qsizetype start = m_position;
-        skipToDelimiter();
-        qsizetype end = m_position;
-        while (end > start && isBlank(m_text[end - 1]))
-            --end;
-        field.text = m_text.sliced(start, end - start).toString();
+        const char *start = p;
+        while (p < end && !isDelimiter(*p))
+            ++p;
+        const char *last = p;
+        while (last > start && isBlank(last[-1]))
+            --last;
+        field.text = decode(QByteArrayView(start, last - start));
     }
-    consumeDelimiter();
+
+    // The delimiter: a comma, or a line end of CR LF, LF or a lone CR.
+    if (p < end) {
+        const bool cr = *p == '\r';
+        ++p;
+        if (cr && p < end && *p == '\n')
+            ++p;
+    }
+    m_position = p - begin;
     return field;
 }
 
-void FieldReader::skipToDelimiter() {
-    while (m_position < m_text.size() && !isDelimiter(m_text[m_position]))
-        ++m_position;
-}
-
-void FieldReader::consumeDelimiter() {
-    if (atEnd())
-        return;
-    const QChar delimiter = m_text[m_position++];
-    if (delimiter == u'\r' && !atEnd() && m_text[m_position] == u'\n')
-        ++m_position;
-}
-
-QString decode(const QByteArray &bytes) {
-    // A byte-order mark that an editor put in front of the first line is no part of it.
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    return decoder.hasError() ? fromWindows1252(bytes) : text;
-}
-
-QString field(const QString &entry) {
+QString field(const QString &entry)
+{
     if (!needsQuotes(entry))
         return entry;
     QString quoted = entry;
@@ -116,7 +141,8 @@ QString field(const QString &entry) {
     return Quote + quoted + Quote;
 }
 
-QByteArray encode(const QStringList &entries) {
+QByteArray encode(const QStringList &entries)
+{
     QByteArray bytes;
     for (const QString &entry : entries) {
         bytes += field(entry).toLocal8Bit();
@@ -125,9 +151,10 @@ QByteArray encode(const QStringList &entries) {
     return bytes;
 }
 
-QStringList parse(QStringView text) {
+QStringList parse(QByteArrayView bytes)
+{
     QStringList entries;
-    FieldReader reader(text);
+    FieldReader reader(bytes);
     while (!reader.atEnd()) {
         Field f = reader.next();
         if (f.accepted())

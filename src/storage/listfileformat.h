@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 
 class QByteArray;
 
@@ -18,27 +18,24 @@ struct Field {
     bool accepted() const { return quoted || !text.isEmpty(); }
 };
 
-/// Reads the fields of a list file's text one at a time.
+/// Reads the fields of a list file's bytes one at a time. The file is taken to be in the
+/// system's 8-bit encoding; one that is not valid there (a file from an old Windows machine) is
+/// read as Windows-1252 instead, so no byte is ever replaced.
 class FieldReader {
 public:
-    explicit FieldReader(QStringView text)
-        : m_text(text) {}
+    explicit FieldReader(QByteArrayView bytes);
 
-    bool atEnd() const { return m_position >= m_text.size(); }
-    /// The next field; consumes at least one character unless atEnd().
+    bool atEnd() const { return m_position >= m_bytes.size(); }
+    /// The next field; consumes at least one byte unless atEnd().
     Field next();
 
 private:
-    void skipToDelimiter();
-    void consumeDelimiter();
+    QString decode(QByteArrayView bytes) const;
 
-    QStringView m_text;
+    QByteArrayView m_bytes;
     qsizetype m_position = 0;
+    bool m_local = true;
 };
-
-/// Decodes a list file in the system's 8-bit encoding; bytes that are not valid there (a file
-/// from an old Windows machine) are taken as Windows-1252 instead of being replaced.
-QString decode(const QByteArray &bytes);
 
 /// The text of one line for entry, quoted when reading it back bare would change it.
 QString field(const QString &entry);
@@ -46,7 +43,7 @@ QString field(const QString &entry);
 /// The bytes of a whole list file holding entries.
 QByteArray encode(const QStringList &entries);
 
-/// Every accepted field of text, in order.
-QStringList parse(QStringView text);
+/// Every accepted field of a list file's bytes, in order.
+QStringList parse(QByteArrayView bytes);
 
 } // namespace ListFileFormat

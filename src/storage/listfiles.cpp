@@ -15,11 +15,12 @@ namespace {
 
 // While a file is read, events wait at most this long, or this many fields.
 constexpr int YieldIntervalMs = 10;
-constexpr int YieldIntervalFields = 256;
+constexpr int YieldIntervalFields = 1024;
 // A list that fills faster than the screen refreshes is repainted only this often.
 constexpr int RepaintIntervalMs = 16;
 
-bool isReadOnly(const QFileInfo &info) {
+bool isReadOnly(const QFileInfo &info)
+{
     // The mode bits themselves: whether this user may write anyway is not the question.
     constexpr QFile::Permissions writable =
         QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
@@ -31,18 +32,21 @@ class RepaintThrottle {
 public:
     explicit RepaintThrottle(SlotList &list)
         : m_list(&list)
-        , m_wasEnabled(list.updatesEnabled()) {
+        , m_wasEnabled(list.updatesEnabled())
+    {
         m_sincePaint.start();
         list.setUpdatesEnabled(false);
     }
-    ~RepaintThrottle() {
+    ~RepaintThrottle()
+    {
         if (m_list)
             m_list->setUpdatesEnabled(m_wasEnabled);
     }
     RepaintThrottle(const RepaintThrottle &) = delete;
     RepaintThrottle &operator=(const RepaintThrottle &) = delete;
 
-    void yield() {
+    void yield()
+    {
         const bool paint = m_wasEnabled && m_sincePaint.hasExpired(RepaintIntervalMs);
         if (paint) {
             m_list->setUpdatesEnabled(true);
@@ -64,13 +68,16 @@ private:
 } // namespace
 
 ListFiles::ListFiles(QString folder)
-    : m_folder(std::move(folder)) {}
+    : m_folder(std::move(folder))
+{}
 
-QString ListFiles::path(const char *fileName) const {
+QString ListFiles::path(const char *fileName) const
+{
     return QDir(m_folder).filePath(QLatin1String(fileName));
 }
 
-bool writeListFile(const QString &path, const QStringList &entries, QString *errorString) {
+bool writeListFile(const QString &path, const QStringList &entries, QString *errorString)
+{
     const auto fail = [errorString](const QString &reason) {
         if (errorString)
             *errorString = reason;
@@ -105,17 +112,18 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
     return true;
 }
 
-bool readListFile(const QString &path, SlotList &list) {
+bool readListFile(const QString &path, SlotList &list)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // The file is decoded as a whole, since one byte that is not valid decides its encoding;
-    // it is closed before the first yield so that no command can find it open.
-    const QString text = ListFileFormat::decode(file.readAll());
+    // Read whole, since one byte that is not valid decides the file's encoding; closed before
+    // the first yield, so that no command can find it open.
+    const QByteArray bytes = file.readAll();
     file.close();
 
     RepaintThrottle throttle(list);
-    ListFileFormat::FieldReader reader(text);
+    ListFileFormat::FieldReader reader(bytes);
     QStringList pending;
     QElapsedTimer sinceYield;
     sinceYield.start();

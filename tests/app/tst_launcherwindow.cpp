@@ -18,13 +18,15 @@
 
 namespace {
 
-void put(const QString &path, const QByteArray &bytes) {
+void put(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QString captionOf(const QWidget *widget) {
+QString captionOf(const QWidget *widget)
+{
     if (auto *box = qobject_cast<const QGroupBox *>(widget))
         return box->title();
     if (auto *button = qobject_cast<const QAbstractButton *>(widget))
@@ -55,12 +57,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestLauncherWindow::init() {
+void TestLauncherWindow::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestLauncherWindow::controls_data() {
+void TestLauncherWindow::controls_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parentName");
     QTest::addColumn<QString>("kind");
@@ -100,7 +104,8 @@ void TestLauncherWindow::controls_data() {
     row("Text2", "Frame3", "QLineEdit", "", {4920, 1080, 495, 285}, 8.25, true);
 }
 
-void TestLauncherWindow::controls() {
+void TestLauncherWindow::controls()
+{
     QFETCH(QString, name);
     QFETCH(QString, parentName);
     QFETCH(QString, kind);
@@ -127,7 +132,8 @@ void TestLauncherWindow::controls() {
     QVERIFY(widget->isEnabled());
 }
 
-void TestLauncherWindow::launchButtonGrid() {
+void TestLauncherWindow::launchButtonGrid()
+{
     LauncherWindow window(m_dir->path());
     QCOMPARE(window.findChild<QWidget *>("Frame1")->findChildren<QPushButton *>().size(), 88);
     for (int k = 1; k <= 88; ++k) {
@@ -141,7 +147,8 @@ void TestLauncherWindow::launchButtonGrid() {
     }
 }
 
-void TestLauncherWindow::menus() {
+void TestLauncherWindow::menus()
+{
     LauncherWindow window(m_dir->path());
     const QList<QPair<QString, QStringList>> expected = {
         {"da0 Data",
@@ -167,7 +174,8 @@ void TestLauncherWindow::menus() {
     }
 }
 
-void TestLauncherWindow::windowAsItOpens() {
+void TestLauncherWindow::windowAsItOpens()
+{
     LauncherWindow window(m_dir->path());
     window.startup();
     window.showCentred();
@@ -185,7 +193,8 @@ void TestLauncherWindow::windowAsItOpens() {
     QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
 }
 
-void TestLauncherWindow::startup_data() {
+void TestLauncherWindow::startup_data()
+{
     QTest::addColumn<QByteArray>("namesFile");
     QTest::addColumn<QByteArray>("launchFile");
     QTest::addColumn<QStringList>("names");
@@ -201,7 +210,8 @@ void TestLauncherWindow::startup_data() {
                                 << QStringList{"/usr/bin/xed", "xterm -e top"};
 }
 
-void TestLauncherWindow::startup() {
+void TestLauncherWindow::startup()
+{
     QFETCH(QByteArray, namesFile);
     QFETCH(QByteArray, launchFile);
     QFETCH(QStringList, names);

@@ -7,21 +7,24 @@
 
 namespace {
 
-QStringList captions(const LaunchBoard &board) {
+QStringList captions(const LaunchBoard &board)
+{
     QStringList result;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         result.append(board.caption(slot));
     return result;
 }
 
-QStringList initialCaptions() {
+QStringList initialCaptions()
+{
     QStringList result;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         result.append(QStringLiteral("Command%1").arg(slot));
     return result;
 }
 
-QStringList names(const QString &prefix, int count) {
+QStringList names(const QString &prefix, int count)
+{
     QStringList result;
     for (int i = 0; i < count; ++i)
         result.append(prefix + QString::number(i));
@@ -41,7 +44,8 @@ private slots:
     void everyButtonReportsItsSlot();
 };
 
-void TestLaunchBoard::refreshCaptions_data() {
+void TestLaunchBoard::refreshCaptions_data()
+{
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("expected");
 
@@ -55,7 +59,8 @@ void TestLaunchBoard::refreshCaptions_data() {
         << QStringList{"", " lead", "trail "} + initial.sliced(3);
 }
 
-void TestLaunchBoard::refreshCaptions() {
+void TestLaunchBoard::refreshCaptions()
+{
     QFETCH(QStringList, names);
     QFETCH(QStringList, expected);
 
@@ -71,7 +76,8 @@ void TestLaunchBoard::refreshCaptions() {
     QCOMPARE(list.selection(), names.isEmpty() ? -1 : 0);
 }
 
-void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton() {
+void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton()
+{
     LaunchBoard board;
     SlotList list;
     list.append(QStringList{"a", "b", "c"});
@@ -81,14 +87,16 @@ void TestLaunchBoard::refreshAfterARemovedNameLeavesTheLastButton() {
     QCOMPARE(captions(board).first(4), (QStringList{"b", "c", "c", "Command4"}));
 }
 
-void TestLaunchBoard::captionsShowAmpersands() {
+void TestLaunchBoard::captionsShowAmpersands()
+{
     LaunchBoard board;
     board.setCaption(1, "Tom & Jerry");
     QCOMPARE(board.caption(1), QStringLiteral("Tom & Jerry"));
     QCOMPARE(board.button(1)->text(), QStringLiteral("Tom && Jerry"));
 }
 
-void TestLaunchBoard::everyButtonReportsItsSlot() {
+void TestLaunchBoard::everyButtonReportsItsSlot()
+{
     LaunchBoard board;
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));

@@ -20,18 +20,21 @@ private:
     SlotList *m_list = nullptr;
 };
 
-void TestSlotList::init() {
+void TestSlotList::init()
+{
     m_list = new SlotList;
     m_list->resize(300, 20);
     m_list->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_list));
 }
 
-void TestSlotList::cleanup() {
+void TestSlotList::cleanup()
+{
     delete m_list;
 }
 
-void TestSlotList::operations() {
+void TestSlotList::operations()
+{
     QCOMPARE(m_list->count(), 0);
     QCOMPARE(m_list->selection(), -1);
     QVERIFY(m_list->append("one"));
@@ -57,7 +60,8 @@ void TestSlotList::operations() {
     QCOMPARE(m_list->selection(), -1);
 }
 
-void TestSlotList::selectRaisesClickOnlyWhenItSucceeds_data() {
+void TestSlotList::selectRaisesClickOnlyWhenItSucceeds_data()
+{
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("before");
     QTest::addColumn<int>("position");
@@ -71,7 +75,8 @@ void TestSlotList::selectRaisesClickOnlyWhenItSucceeds_data() {
     QTest::newRow("empty list") << 0 << -1 << 0 << -1 << 0;
 }
 
-void TestSlotList::selectRaisesClickOnlyWhenItSucceeds() {
+void TestSlotList::selectRaisesClickOnlyWhenItSucceeds()
+{
     QFETCH(int, entries);
     QFETCH(int, before);
     QFETCH(int, position);
@@ -94,7 +99,8 @@ void TestSlotList::selectRaisesClickOnlyWhenItSucceeds() {
         QCOMPARE(selectionInClick, after);
 }
 
-void TestSlotList::changesOfEntriesRaiseNoClick() {
+void TestSlotList::changesOfEntriesRaiseNoClick()
+{
     m_list->append(QStringList{"a", "b", "c"});
     m_list->select(1);
     QSignalSpy spy(m_list, &SlotList::selectionClicked);
@@ -109,7 +115,8 @@ void TestSlotList::changesOfEntriesRaiseNoClick() {
     QCOMPARE(spy.count(), 1);
 }
 
-void TestSlotList::userSelectionRaisesClick() {
+void TestSlotList::userSelectionRaisesClick()
+{
     m_list->append(QStringList{"a", "b", "c"});
     QSignalSpy spy(m_list, &SlotList::selectionClicked);
 
@@ -129,7 +136,8 @@ void TestSlotList::userSelectionRaisesClick() {
     QCOMPARE(spy.count(), 3);
 }
 
-void TestSlotList::holdsAtMost32767Entries() {
+void TestSlotList::holdsAtMost32767Entries()
+{
     QStringList many(SlotList::MaxEntries - 1, QStringLiteral("x"));
     QCOMPARE(m_list->append(many), SlotList::MaxEntries - 1);
     QCOMPARE(m_list->append(QStringList{"last", "too many"}), 1);

@@ -3,7 +3,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-FileSizeLimit::FileSizeLimit(qint64 bytes) {
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
         return;
@@ -14,7 +15,8 @@ FileSizeLimit::FileSizeLimit(qint64 bytes) {
     m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-FileSizeLimit::~FileSizeLimit() {
+FileSizeLimit::~FileSizeLimit()
+{
     if (!m_active)
         return;
     rlimit limit{};

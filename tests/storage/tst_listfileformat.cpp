@@ -20,7 +20,8 @@ private slots:
     void roundTripGenerated();
 };
 
-void TestListFileFormat::parse_data() {
+void TestListFileFormat::parse_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("entries");
 
@@ -59,13 +60,15 @@ void TestListFileFormat::parse_data() {
     QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 \x80\r\n") << QStringList{"Café €"};
 }
 
-void TestListFileFormat::parse() {
+void TestListFileFormat::parse()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, entries);
-    QCOMPARE(ListFileFormat::parse(decode(bytes)), entries);
+    QCOMPARE(ListFileFormat::parse(bytes), entries);
 }
 
-void TestListFileFormat::field_data() {
+void TestListFileFormat::field_data()
+{
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("line");
 
@@ -89,32 +92,37 @@ void TestListFileFormat::field_data() {
         << QStringLiteral("\uFEFFx") << QStringLiteral("\"\uFEFFx\"");
 }
 
-void TestListFileFormat::field() {
+void TestListFileFormat::field()
+{
     QFETCH(QString, entry);
     QFETCH(QString, line);
     QCOMPARE(ListFileFormat::field(entry), line);
 }
 
-void TestListFileFormat::encodeWritesCrLfAfterEveryLine() {
+void TestListFileFormat::encodeWritesCrLfAfterEveryLine()
+{
     QCOMPARE(encode({}), QByteArray());
     QCOMPARE(encode({"a", "", "Café"}), QByteArray("a\r\n\"\"\r\nCaf\xc3\xa9\r\n"));
 }
 
-void TestListFileFormat::decodeFallsBackToWindows1252() {
+void TestListFileFormat::decodeFallsBackToWindows1252()
+{
     // One stray byte decides the whole file, so valid UTF-8 elsewhere is read as 1252 too.
-    QCOMPARE(decode("\xc3\xa9 \x93q\x94"), QStringLiteral("Ã© “q”"));
+    QCOMPARE(ListFileFormat::parse("\xc3\xa9\r\n\x93q\x94\r\n"), (QStringList{"Ã©", "“q”"}));
     // The five bytes that 1252 leaves unassigned survive as the controls of the same value.
-    const QString unassigned = decode("\x81\x8d\x8f\x90\x9d");
-    QCOMPARE(unassigned, QStringLiteral("\u0081\u008d\u008f\u0090\u009d"));
-    QString everyByte;
-    QByteArray bytes;
-    for (int b = 0; b < 256; ++b)
-        bytes += char(b);
-    QVERIFY(!decode(bytes).contains(QChar::ReplacementCharacter));
-    QCOMPARE(decode(bytes).size(), 256);
+    QCOMPARE(ListFileFormat::parse("\x81\x8d\x8f\x90\x9d"),
+             QStringList{"\u0081\u008d\u008f\u0090\u009d"});
+    QByteArray high;
+    for (int b = 0x80; b < 0x100; ++b)
+        high += char(b);
+    const QStringList entries = ListFileFormat::parse(high);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().size(), 128);
+    QVERIFY(!entries.first().contains(QChar::ReplacementCharacter));
 }
 
-void TestListFileFormat::roundTrip_data() {
+void TestListFileFormat::roundTrip_data()
+{
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("none") << QStringList();
     QTest::newRow("plain") << QStringList{"Explorer", "C:\\windows\\explorer.exe"};
@@ -128,12 +136,14 @@ void TestListFileFormat::roundTrip_data() {
     QTest::newRow("non-ASCII") << QStringList{"Café", "€ 5", "日本", "😀", QStringLiteral("\uFEFF")};
 }
 
-void TestListFileFormat::roundTrip() {
+void TestListFileFormat::roundTrip()
+{
     QFETCH(QStringList, entries);
-    QCOMPARE(ListFileFormat::parse(decode(encode(entries))), entries);
+    QCOMPARE(ListFileFormat::parse(encode(entries)), entries);
 }
 
-void TestListFileFormat::roundTripGenerated() {
+void TestListFileFormat::roundTripGenerated()
+{
     // Lists drawn from the characters that the format treats specially, and a few others.
     const QString alphabet = QStringLiteral(" \t,\"a\\é€\uFEFF") + QStringLiteral("😀");
     QRandomGenerator random(20261215);
@@ -149,7 +159,7 @@ void TestListFileFormat::roundTripGenerated() {
             }
             entries.append(entry);
         }
-        const QStringList back = ListFileFormat::parse(decode(encode(entries)));
+        const QStringList back = ListFileFormat::parse(encode(entries));
         if (back != entries)
             QFAIL(qPrintable(QStringLiteral("lost in a round trip: [%1] came back as [%2]")
                                  .arg(entries.join(u'|'), back.join(u'|'))));

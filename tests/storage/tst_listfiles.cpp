@@ -9,18 +9,21 @@
 
 namespace {
 
-QByteArray contents(const QString &path) {
+QByteArray contents(const QString &path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void put(const QString &path, const QByteArray &bytes) {
+void put(const QString &path, const QByteArray &bytes)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QStringList numbered(int count, int width = 1) {
+QStringList numbered(int count, int width = 1)
+{
     QStringList entries;
     entries.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -49,12 +52,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-void TestListFiles::init() {
+void TestListFiles::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
 }
 
-void TestListFiles::filesLiveInTheFolder() {
+void TestListFiles::filesLiveInTheFolder()
+{
     const ListFiles files(m_dir->filePath("data"));
     const QStringList paths{files.names(),          files.launches(), files.backupNames(),
                             files.backupLaunches(), files.spare3(),   files.spare4()};
@@ -64,7 +69,8 @@ void TestListFiles::filesLiveInTheFolder() {
         QCOMPARE(paths[i], m_dir->filePath("data/" + names[i]));
 }
 
-void TestListFiles::writeCreatesTheFolderAndReadAppends() {
+void TestListFiles::writeCreatesTheFolderAndReadAppends()
+{
     const QString path = m_dir->filePath("new/folder/list1dat.dat");
     QString error;
     QVERIFY(writeListFile(path, {"Firefox", "a, b", ""}, &error));
@@ -79,7 +85,8 @@ void TestListFiles::writeCreatesTheFolderAndReadAppends() {
     QCOMPARE(list.selection(), -1);
 }
 
-void TestListFiles::emptyListIsAZeroLengthFile() {
+void TestListFiles::emptyListIsAZeroLengthFile()
+{
     const QString path = m_dir->filePath("list2dat.dat");
     put(path, "old\r\n");
     QVERIFY(writeListFile(path, {}));
@@ -89,21 +96,24 @@ void TestListFiles::emptyListIsAZeroLengthFile() {
     QCOMPARE(list.count(), 0);
 }
 
-void TestListFiles::missingFileAddsNothing() {
+void TestListFiles::missingFileAddsNothing()
+{
     SlotList list;
     list.append("kept");
     QVERIFY(!readListFile(m_dir->filePath("absent.dat"), list));
     QCOMPARE(list.entries(), QStringList{"kept"});
 }
 
-void TestListFiles::failedWriteKeepsTheOldFile_data() {
+void TestListFiles::failedWriteKeepsTheOldFile_data()
+{
     QTest::addColumn<QString>("fault");
     QTest::newRow("folder cannot be created") << "folder";
     QTest::newRow("read-only file") << "read-only";
     QTest::newRow("disk full part-way") << "full";
 }
 
-void TestListFiles::failedWriteKeepsTheOldFile() {
+void TestListFiles::failedWriteKeepsTheOldFile()
+{
     QFETCH(QString, fault);
     const QByteArray old = "old name\r\n";
     QString path = m_dir->filePath("list1dat.dat");
@@ -129,7 +139,8 @@ void TestListFiles::failedWriteKeepsTheOldFile() {
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"list1dat.dat"});
 }
 
-void TestListFiles::fullListTakesNoMore() {
+void TestListFiles::fullListTakesNoMore()
+{
     const QString path = m_dir->filePath("big.dat");
     QVERIFY(writeListFile(path, numbered(SlotList::MaxEntries + 5)));
     SlotList list;
@@ -140,7 +151,8 @@ void TestListFiles::fullListTakesNoMore() {
     QVERIFY(!list.append("one more"));
 }
 
-void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar() {
+void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar()
+{
     const QStringList entries = numbered(5000, 4);
     const QString path = m_dir->filePath("long.dat");
     QVERIFY(writeListFile(path, entries));
@@ -161,7 +173,8 @@ void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar() {
     QCOMPARE(list.entries(), QStringList{"added meanwhile"} + entries.sliced(seenDuringRead));
 }
 
-void TestListFiles::readSurvivesTheListGoing() {
+void TestListFiles::readSurvivesTheListGoing()
+{
     const QString path = m_dir->filePath("long.dat");
     QVERIFY(writeListFile(path, numbered(5000)));
 

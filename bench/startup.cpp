@@ -91,8 +91,7 @@ int main(int argc, char *argv[])
     getrusage(RUSAGE_SELF, &usage);
     const char *start = std::getenv("PELLUMO_BENCH_T0");
     const long long startNs = start ? std::atoll(start) : 0;
-    std::printf("%lld %ld
-", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss);
+    std::printf("%lld %ld\n", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss);
     std::fflush(stdout);
     // The window's teardown is no part of starting up.
     std::_Exit(status);

@@ -29,8 +29,8 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     client->setFixedSize(Layout::twips(11880), Layout::twips(8310));
     setCentralWidget(client);
     m_board = new LaunchBoard(client);
-    m_input = new DataInputPanel(client);
     m_lists = new ListsFrame(client);
+    m_input = new DataInputPanel(m_lists->names(), m_lists->launches(), client);
 
     menuBar()->addMenu(new DataMenu(this));
     menuBar()->addMenu(new DefaultsMenu(this));

@@ -1,16 +1,21 @@
 #include "datainputpanel.h"
 
 #include "layout.h"
+#include "slotlist.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <limits>
+
 using Layout::place;
 
-DataInputPanel::DataInputPanel(QWidget *parent)
+DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *parent)
     : QGroupBox(tr("Data Input"), parent)
+    , m_names(names)
+    , m_launches(launches)
     , m_heading(place<QLabel>(this, "Label1", {360, 240, 4935, 255}, 8.25, true))
     , m_entry(place<QLineEdit>(this, "Text13", {360, 480, 4935, 315}, 9.75, true))
     , m_add(place<QPushButton>(this, "Command89", {360, 960, 975, 300}, 8.25, true))
@@ -19,8 +24,8 @@ DataInputPanel::DataInputPanel(QWidget *parent)
     , m_clear(place<QPushButton>(this, "Command92", {360, 1320, 975, 300}, 8.25, true))
     , m_clearAll(place<QPushButton>(this, "Command93", {1440, 1320, 975, 300}, 8.25, true))
     , m_rev(place<QPushButton>(this, "Command94", {2520, 1320, 975, 300}, 8.25, true))
-    , m_names(place<QRadioButton>(this, "Option1", {3720, 960, 1575, 195}, 8.25, true))
-    , m_launches(place<QRadioButton>(this, "Option2", {3720, 1320, 1575, 195}, 8.25, true))
+    , m_namesOption(place<QRadioButton>(this, "Option1", {3720, 960, 1575, 195}, 8.25, true))
+    , m_launchesOption(place<QRadioButton>(this, "Option2", {3720, 1320, 1575, 195}, 8.25, true))
 {
     setObjectName(QStringLiteral("Frame2"));
     setGeometry(Layout::rect(240, 6000, 5655, 1815));
@@ -28,13 +33,66 @@ DataInputPanel::DataInputPanel(QWidget *parent)
 
     m_heading->setText(tr("Button Name"));
     m_heading->setAlignment(Qt::AlignCenter);
+    // Command lines can be long; the box sets no limit of its own.
+    m_entry->setMaxLength(std::numeric_limits<int>::max());
     m_add->setText(tr("Add"));
     m_delete->setText(tr("Delete"));
     m_edit->setText(tr("Edit"));
     m_clear->setText(tr("Clear"));
     m_clearAll->setText(tr("Clear All"));
     m_rev->setText(tr("Rev"));
-    m_names->setText(tr("Button Names"));
-    m_launches->setText(tr("Launch Path"));
-    m_names->setChecked(true);
+    m_namesOption->setText(tr("Button Names"));
+    m_launchesOption->setText(tr("Launch Path"));
+    m_namesOption->setChecked(true);
+
+    connect(m_add, &QPushButton::clicked, this, &DataInputPanel::add);
+    connect(m_entry, &QLineEdit::returnPressed, this, &DataInputPanel::add);
+    connect(m_delete, &QPushButton::clicked, this, &DataInputPanel::deleteSelected);
+    connect(m_edit, &QPushButton::clicked, this, &DataInputPanel::edit);
+    connect(m_clearAll, &QPushButton::clicked, this, &DataInputPanel::clearAll);
+    connect(m_namesOption, &QRadioButton::clicked, this,
+            [this] { setCaptions(tr("Button Name")); });
+    connect(m_launchesOption, &QRadioButton::clicked, this,
+            [this] { setCaptions(tr("Program Path")); });
+}
+
+SlotList *DataInputPanel::target() const
+{
+    if (m_namesOption->isChecked())
+        return m_names;
+    if (m_launchesOption->isChecked())
+        return m_launches;
+    return nullptr;
+}
+
+void DataInputPanel::add()
+{
+    SlotList *list = target();
+    if (list && list->append(m_entry->text()))
+        m_entry->clear();
+}
+
+void DataInputPanel::deleteSelected()
+{
+    if (SlotList *list = target())
+        list->remove(list->selection());
+}
+
+void DataInputPanel::edit()
+{
+    SlotList *list = target();
+    if (list && list->selection() >= 0)
+        m_entry->setText(list->entry(list->selection()));
+}
+
+void DataInputPanel::clearAll()
+{
+    if (SlotList *list = target())
+        list->removeAll();
+}
+
+void DataInputPanel::setCaptions(const QString &caption)
+{
+    setTitle(caption);
+    m_heading->setText(caption);
 }

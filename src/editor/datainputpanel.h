@@ -6,17 +6,34 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class SlotList;
 
-/// The Data Input panel: the entry box, the buttons that edit a list, and the choice of list.
+/// The Data Input panel: the entry box, the buttons that edit a list, and the choice of the list
+/// they edit, the name list or the launch list.
 class DataInputPanel : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit DataInputPanel(QWidget *parent = nullptr);
+    DataInputPanel(SlotList *names, SlotList *launches, QWidget *parent = nullptr);
 
     QLineEdit *entryBox() const { return m_entry; }
 
+    /// Appends the entry box's text to the chosen list and empties the box; a full list takes
+    /// nothing and the text stays in the box.
+    void add();
+    /// Removes the chosen list's selected entry.
+    void deleteSelected();
+    /// Copies the chosen list's selected entry into the entry box.
+    void edit();
+    /// Empties the chosen list.
+    void clearAll();
+
 private:
+    SlotList *target() const;
+    void setCaptions(const QString &caption);
+
+    SlotList *m_names;
+    SlotList *m_launches;
     QLabel *m_heading;
     QLineEdit *m_entry;
     QPushButton *m_add;
@@ -25,6 +42,6 @@ private:
     QPushButton *m_clear;
     QPushButton *m_clearAll;
     QPushButton *m_rev;
-    QRadioButton *m_names;
-    QRadioButton *m_launches;
+    QRadioButton *m_namesOption;
+    QRadioButton *m_launchesOption;
 };

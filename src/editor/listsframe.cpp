@@ -27,4 +27,12 @@ ListsFrame::ListsFrame(QWidget *parent)
     m_launchesHeading->setAlignment(Qt::AlignCenter);
     m_namesIndex->setAlignment(Qt::AlignCenter);
     m_launchesIndex->setAlignment(Qt::AlignCenter);
+
+    // Each index box follows its list's selection; "0" stands for none.
+    const auto follow = [this](SlotList *list, QLineEdit *index) {
+        connect(list, &SlotList::selectionClicked, this,
+                [list, index] { index->setText(QString::number(list->selection() + 1)); });
+    };
+    follow(m_names, m_namesIndex);
+    follow(m_launches, m_launchesIndex);
 }

@@ -6,7 +6,8 @@ class QLabel;
 class QLineEdit;
 class SlotList;
 
-/// The frame that shows the two lists of the slot table, each with its index box.
+/// The frame that shows the two lists of the slot table, each with its index box: the 1-based
+/// position of the list's selection, brought up to date on every change of that selection.
 class ListsFrame : public QGroupBox {
     Q_OBJECT
 

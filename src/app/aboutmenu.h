@@ -2,10 +2,18 @@
 
 #include <QMenu>
 
-/// The About menu: how to use the window, and the product box.
+/// The About menu: how to use the window, and the product box with the support address.
 class AboutMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit AboutMenu(QWidget *parent = nullptr);
+    AboutMenu(const QString &supportEmail, QWidget *parent = nullptr);
+
+    void showUsage();
+    void showProduct();
+
+private:
+    void showBox(const QString &text);
+
+    QString m_supportEmail;
 };

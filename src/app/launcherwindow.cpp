@@ -1,6 +1,7 @@
 #include "launcherwindow.h"
 
 #include "aboutmenu.h"
+#include "appconfig.h"
 #include "backupsmenu.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
@@ -9,6 +10,7 @@
 #include "layout.h"
 #include "listsframe.h"
 #include "preloadmenu.h"
+#include "slotlist.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -32,11 +34,13 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     m_lists = new ListsFrame(client);
     m_input = new DataInputPanel(m_lists->names(), m_lists->launches(), client);
 
+    SlotList *names = m_lists->names();
+    SlotList *launches = m_lists->launches();
     menuBar()->addMenu(new DataMenu(this));
-    menuBar()->addMenu(new DefaultsMenu(this));
-    menuBar()->addMenu(new PreLoadMenu(this));
+    menuBar()->addMenu(new DefaultsMenu(names, launches, m_board, this));
+    menuBar()->addMenu(new PreLoadMenu(names, launches, this));
     menuBar()->addMenu(new BackupsMenu(this));
-    menuBar()->addMenu(new AboutMenu(this));
+    menuBar()->addMenu(new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this));
 
     // Nothing moves when the window changes size, so it keeps the size of its contents.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,13 +1,44 @@
 #include "defaultsmenu.h"
 
+#include "launchboard.h"
 #include "layout.h"
+#include "slotlist.h"
 
-DefaultsMenu::DefaultsMenu(QWidget *parent)
+DefaultsMenu::DefaultsMenu(SlotList *names, SlotList *launches, LaunchBoard *board, QWidget *parent)
     : QMenu(tr("Defaults"), parent)
+    , m_names(names)
+    , m_launches(launches)
+    , m_board(board)
 {
     setObjectName(QStringLiteral("dt0"));
-    Layout::addItem(this, "dt4", tr("Clear All"));
+    connect(Layout::addItem(this, "dt4", tr("Clear All")), &QAction::triggered, this,
+            &DefaultsMenu::clearAll);
     Layout::addItem(this, "dt5", tr("Load All"));
-    Layout::addItem(this, "dt2", tr("Buttons"));
-    Layout::addItem(this, "dt1", tr("Refresh"));
+    connect(Layout::addItem(this, "dt2", tr("Buttons")), &QAction::triggered, this,
+            &DefaultsMenu::defaultNames);
+    connect(Layout::addItem(this, "dt1", tr("Refresh")), &QAction::triggered, this,
+            &DefaultsMenu::refresh);
+}
+
+void DefaultsMenu::clearAll()
+{
+    m_names->removeAll();
+    m_launches->removeAll();
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
+        m_board->setCaption(slot, QString());
+}
+
+void DefaultsMenu::defaultNames()
+{
+    QStringList names;
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
+        names.append(QStringLiteral("Button %1").arg(slot));
+    m_names->removeAll();
+    m_names->append(names);
+    m_names->select(0);
+}
+
+void DefaultsMenu::refresh()
+{
+    m_board->refreshCaptions(*m_names);
 }

@@ -1,11 +1,25 @@
 #include "preloadmenu.h"
 
 #include "layout.h"
+#include "slotlist.h"
 
-PreLoadMenu::PreLoadMenu(QWidget *parent)
+PreLoadMenu::PreLoadMenu(SlotList *names, SlotList *launches, QWidget *parent)
     : QMenu(tr("PreLoad"), parent)
+    , m_names(names)
+    , m_launches(launches)
 {
     setObjectName(QStringLiteral("pl0"));
     Layout::addItem(this, "pl1", tr("Win95/98/ME"));
-    Layout::addItem(this, "pl2", tr("WinNT/XP"));
+    connect(Layout::addItem(this, "pl2", tr("WinNT/XP")), &QAction::triggered, this,
+            &PreLoadMenu::appendPreset);
+}
+
+void PreLoadMenu::appendPreset()
+{
+    m_names->append(QStringList{QStringLiteral("Explorer"), QStringLiteral("Write"),
+                                QStringLiteral("MSPaint"), QStringLiteral("Calc")});
+    m_launches->append(QStringList{QStringLiteral("c:\\windows\\explorer.exe"),
+                                   QStringLiteral("C:\\windows\\system32\\write.exe"),
+                                   QStringLiteral("C:\\windows\\system32\\mspaint.exe"),
+                                   QStringLiteral("C:\\windows\\system32\\calc.exe")});
 }

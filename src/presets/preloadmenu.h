@@ -2,10 +2,20 @@
 
 #include <QMenu>
 
-/// The PreLoad menu: appends a ready-made set of programs to both lists.
+class SlotList;
+
+/// The PreLoad menu: appends a ready-made set of programs to both lists, each list on its own.
 class PreLoadMenu : public QMenu {
     Q_OBJECT
 
 public:
-    explicit PreLoadMenu(QWidget *parent = nullptr);
+    PreLoadMenu(SlotList *names, SlotList *launches, QWidget *parent = nullptr);
+
+    /// Appends the four names of the preset to the name list and its four launch strings to the
+    /// launch list.
+    void appendPreset();
+
+private:
+    SlotList *m_names;
+    SlotList *m_launches;
 };

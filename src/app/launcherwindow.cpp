@@ -9,18 +9,20 @@
 #include "launchboard.h"
 #include "layout.h"
 #include "listsframe.h"
+#include "liststore.h"
 #include "preloadmenu.h"
 #include "slotlist.h"
 
+#include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 
 LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     : QMainWindow(parent)
-    , m_files(listFolder)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pellumo    "));
@@ -36,11 +38,23 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
 
     SlotList *names = m_lists->names();
     SlotList *launches = m_lists->launches();
-    menuBar()->addMenu(new DataMenu(this));
+    m_store = new ListStore(ListFiles(listFolder), names, launches, this);
+
+    auto *data = new DataMenu(m_store, m_board, this);
+    auto *backups = new BackupsMenu(m_store, this);
+    menuBar()->addMenu(data);
     menuBar()->addMenu(new DefaultsMenu(names, launches, m_board, this));
     menuBar()->addMenu(new PreLoadMenu(names, launches, this));
-    menuBar()->addMenu(new BackupsMenu(this));
+    menuBar()->addMenu(backups);
     menuBar()->addMenu(new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this));
+
+    connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
+    connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
+    connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
+    connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
+        if (!reading && m_closeAfterRead)
+            close();
+    });
 
     // Nothing moves when the window changes size, so it keeps the size of its contents.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -49,8 +63,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
 
 void LauncherWindow::startup()
 {
-    readListFile(m_files.names(), *m_lists->names());
-    readListFile(m_files.launches(), *m_lists->launches());
+    m_store->read(m_store->files().names(), m_store->files().launches());
     m_board->refreshCaptions(*m_lists->names());
 }
 
@@ -60,4 +73,24 @@ void LauncherWindow::showCentred()
     const QRect available = screen()->availableGeometry();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
     show();
+}
+
+void LauncherWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_store->isReading()) {
+        m_closeAfterRead = true;
+        m_store->stopReading();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void LauncherWindow::showWriteFailures(const QStringList &failures)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle().trimmed(),
+                    tr("These list files could not be written; they are as they were:"),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(failures.join(u'\n'));
+    box.exec();
 }

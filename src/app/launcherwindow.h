@@ -1,11 +1,10 @@
 #pragma once
 
-#include "listfiles.h"
-
 #include <QMainWindow>
 
 class DataInputPanel;
 class LaunchBoard;
+class ListStore;
 class ListsFrame;
 
 /// The launcher's one window: the launch buttons, the Data Input panel, the two lists and the
@@ -27,9 +26,17 @@ public:
     DataInputPanel *input() const { return m_input; }
     ListsFrame *lists() const { return m_lists; }
 
+protected:
+    /// A close while a list file is being read waits for the read to stop after its current
+    /// field.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    ListFiles m_files;
+    void showWriteFailures(const QStringList &failures);
+
     LaunchBoard *m_board;
     DataInputPanel *m_input;
     ListsFrame *m_lists;
+    ListStore *m_store;
+    bool m_closeAfterRead = false;
 };

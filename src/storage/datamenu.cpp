@@ -1,15 +1,77 @@
 #include "datamenu.h"
 
+#include "launchboard.h"
 #include "layout.h"
+#include "liststore.h"
 
-DataMenu::DataMenu(QWidget *parent)
+DataMenu::DataMenu(ListStore *store, LaunchBoard *board, QWidget *parent)
     : QMenu(tr("Data"), parent)
+    , m_store(store)
+    , m_board(board)
 {
     setObjectName(QStringLiteral("da0"));
-    Layout::addItem(this, "da1", tr("Load "));
-    Layout::addItem(this, "da2", tr("Clear"));
-    Layout::addItem(this, "da3", tr("Save"));
-    Layout::addItem(this, "da6", tr("UpDate"));
-    Layout::addItem(this, "da4", tr("Default"));
-    Layout::addItem(this, "da5", tr("Exit"));
+    QList<QAction *> fileCommands;
+    const auto item = [&](const char *name, const QString &caption, void (DataMenu::*action)()) {
+        QAction *added = Layout::addItem(this, name, caption);
+        if (action) {
+            connect(added, &QAction::triggered, this, action);
+            fileCommands.append(added);
+        }
+    };
+    item("da1", tr("Load "), &DataMenu::load);
+    item("da2", tr("Clear"), &DataMenu::clear);
+    item("da3", tr("Save"), &DataMenu::save);
+    item("da6", tr("UpDate"), &DataMenu::update);
+    item("da4", tr("Default"), nullptr);
+    item("da5", tr("Exit"), &DataMenu::exit);
+
+    // No list file is touched while one is being read.
+    connect(store, &ListStore::readingChanged, this, [fileCommands](bool reading) {
+        for (QAction *action : fileCommands)
+            action->setEnabled(!reading);
+    });
+}
+
+void DataMenu::load()
+{
+    if (!m_store->isReading())
+        m_store->read(m_store->files().names(), m_store->files().launches());
+}
+
+void DataMenu::clear()
+{
+    if (!m_store->isReading())
+        m_store->clear();
+}
+
+void DataMenu::save()
+{
+    if (!m_store->isReading())
+        writeBoth();
+}
+
+void DataMenu::update()
+{
+    if (m_store->isReading())
+        return;
+    const QStringList failures =
+        m_store->write(m_store->files().names(), m_store->files().launches());
+    m_board->refreshCaptions(*m_store->names());
+    if (!failures.isEmpty())
+        emit writeFailed(failures);
+}
+
+void DataMenu::exit()
+{
+    if (!m_store->isReading() && writeBoth())
+        emit exitRequested();
+}
+
+bool DataMenu::writeBoth()
+{
+    const QStringList failures =
+        m_store->write(m_store->files().names(), m_store->files().launches());
+    if (!failures.isEmpty())
+        emit writeFailed(failures);
+    return failures.isEmpty();
 }

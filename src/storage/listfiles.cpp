@@ -112,7 +112,7 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
     return true;
 }
 
-bool readListFile(const QString &path, SlotList &list)
+bool readListFile(const QString &path, SlotList &list, const std::function<bool()> &stopRequested)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -136,7 +136,7 @@ bool readListFile(const QString &path, SlotList &list)
             list.append(pending);
             pending.clear();
             throttle.yield();
-            if (!throttle.listAlive())
+            if (!throttle.listAlive() || (stopRequested && stopRequested()))
                 return true;
             sinceYield.restart();
             fieldsSinceYield = 0;

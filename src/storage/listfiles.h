@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class SlotList;
 
 /// The six list files, all in one folder that is created when a list file is first written.
@@ -33,5 +35,7 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
 /// Appends every entry of the file at path to list, letting the event loop run while it reads
 /// so that the window stays responsive. Commands that run meanwhile see the list as far as it
 /// has been read; the rest is appended after whatever they left. The read stops early when the
-/// list is destroyed. Returns false when the file could not be opened.
-bool readListFile(const QString &path, SlotList &list);
+/// list is destroyed, or when stopRequested (when given) turns true while it yields. Returns false
+/// when the file could not be opened.
+bool readListFile(const QString &path, SlotList &list,
+                  const std::function<bool()> &stopRequested = {});

@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -38,6 +40,41 @@ QString captionOf(const QWidget *widget)
     return {};
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QAction *item(const QWidget &window, const char *name)
+{
+    return window.findChild<QAction *>(QLatin1String(name));
+}
+
+// The text of the modal box that the next step opens, which is then closed with OK; empty when
+// no box opened.
+QString boxAfter(const std::function<void()> &step)
+{
+    QString text;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            text = box->text() + '\n' + box->informativeText();
+            QCOMPARE(box->buttons().size(), 1);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    step();
+    return text;
+}
+
 } // namespace
 
 class TestLauncherWindow : public QObject {
@@ -52,6 +89,11 @@ private slots:
     void windowAsItOpens();
     void startup_data();
     void startup();
+    void failedWritesShowOneMessage_data();
+    void failedWritesShowOneMessage();
+    void exitSavesAndCloses();
+    void closingDuringAReadStopsIt();
+    void menusReachTheTable();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -243,6 +285,93 @@ void TestLauncherWindow::startup()
     // Reading the files writes nothing.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(),
              int(namesFile != "<none>") + int(launchFile != "<none>"));
+}
+
+void TestLauncherWindow::failedWritesShowOneMessage_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Save") << "da3";
+    QTest::newRow("UpDate") << "da6";
+    QTest::newRow("Exit") << "da5";
+    QTest::newRow("Backups, Save") << "bu1";
+}
+
+void TestLauncherWindow::failedWritesShowOneMessage()
+{
+    QFETCH(QString, command);
+    // The list folder cannot be made: a plain file stands where it should be.
+    const QString folder = m_dir->filePath("pellumo");
+    put(folder, "plain");
+    LauncherWindow window(folder);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.lists()->names()->append("renamed");
+
+    const QString text = boxAfter([&] { item(window, command.toLatin1())->trigger(); });
+    const bool backups = command == "bu1";
+    QVERIFY2(text.contains(backups ? "list1bkup.dat" : "list1dat.dat"), qPrintable(text));
+    QVERIFY2(text.contains(backups ? "list2bkup.dat" : "list2dat.dat"), qPrintable(text));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.board()->caption(1),
+             command == "da6" ? QStringLiteral("renamed") : QStringLiteral("Command1"));
+    QCOMPARE(contents(folder), QByteArray("plain"));
+
+    // Nothing is shown when the writes succeed.
+    QFile::remove(folder);
+    if (command != "da5")
+        QCOMPARE(boxAfter([&] { item(window, command.toLatin1())->trigger(); }), QString());
+}
+
+void TestLauncherWindow::exitSavesAndCloses()
+{
+    LauncherWindow window(m_dir->path());
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.lists()->launches()->append("xterm");
+    QCOMPARE(boxAfter([&] { item(window, "da5")->trigger(); }), QString());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), QByteArray());
+    QCOMPARE(contents(m_dir->filePath("list2dat.dat")), QByteArray("xterm\r\n"));
+}
+
+void TestLauncherWindow::closingDuringAReadStopsIt()
+{
+    QByteArray names;
+    for (int i = 0; i < 20000; ++i)
+        names += "name " + QByteArray::number(i) + "\r\n";
+    put(m_dir->filePath("list1dat.dat"), names);
+    put(m_dir->filePath("list2dat.dat"), "launch\r\n");
+    LauncherWindow window(m_dir->path());
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.lists()->names()->count(), 20000);
+
+    QTimer::singleShot(0, &window, &QWidget::close);
+    item(window, "da1")->trigger();
+    QVERIFY(!window.isVisible());
+    const int count = window.lists()->names()->count();
+    QVERIFY2(count > 20000 && count < 40000, qPrintable(QString::number(count)));
+    // The read stopped before the launch file, and nothing was saved.
+    QCOMPARE(window.lists()->launches()->count(), 1);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestLauncherWindow::menusReachTheTable()
+{
+    LauncherWindow window(m_dir->path());
+    window.startup();
+    item(window, "dt2")->trigger();
+    item(window, "pl2")->trigger();
+    item(window, "dt1")->trigger();
+    QCOMPARE(window.board()->caption(88), QStringLiteral("Button 88"));
+    QCOMPARE(window.findChild<QLineEdit *>("Text1")->text(), QStringLiteral("1"));
+    QCOMPARE(window.lists()->launches()->entry(0), QStringLiteral("c:\\windows\\explorer.exe"));
+    item(window, "dt4")->trigger();
+    QCOMPARE(window.board()->caption(1), QString());
 }
 
 QTEST_MAIN(TestLauncherWindow)

@@ -1,0 +1,316 @@
+#include "backupsmenu.h"
+#include "datamenu.h"
+#include "launchboard.h"
+#include "liststore.h"
+#include "slotlist.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(prefix + QString::number(i));
+    return entries;
+}
+
+QByteArray lines(const QStringList &entries)
+{
+    QByteArray bytes;
+    for (const QString &entry : entries)
+        bytes += entry.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// The lists, the board and both menus over a folder of list files.
+struct Storage {
+    QTemporaryDir dir;
+    QString folder = dir.filePath("pellumo");
+    SlotList names;
+    SlotList launches;
+    LaunchBoard board;
+    ListStore store{ListFiles(folder), &names, &launches};
+    DataMenu data{&store, &board};
+    BackupsMenu backups{&store};
+    QSignalSpy dataFailures{&data, &DataMenu::writeFailed};
+    QSignalSpy backupFailures{&backups, &BackupsMenu::writeFailed};
+    QSignalSpy exits{&data, &DataMenu::exitRequested};
+
+    QAction *action(const char *name) const
+    {
+        QAction *found = data.findChild<QAction *>(QLatin1String(name));
+        return found ? found : backups.findChild<QAction *>(QLatin1String(name));
+    }
+    void trigger(const char *name) const { action(name)->trigger(); }
+    QString path(const char *file) const { return folder + '/' + QLatin1String(file); }
+    void putFiles(const QStringList &names, const QStringList &launches) const
+    {
+        QDir().mkpath(folder);
+        put(path("list1dat.dat"), lines(names));
+        put(path("list2dat.dat"), lines(launches));
+    }
+};
+
+const char *const FileCommands[] = {"da1", "da2", "da3", "da6", "da5", "bu2", "bu1"};
+
+} // namespace
+
+class TestStorageMenus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadAppendsWithoutRefreshing();
+    void saveThenLoadDoublesEachList_data();
+    void saveThenLoadDoublesEachList();
+    void clearDeletesTheDataFilesOnly();
+    void updateWritesAndRefreshes();
+    void failedWritesAreReportedAndKeepTheOldFiles_data();
+    void failedWritesAreReportedAndKeepTheOldFiles();
+    void exitAsksToCloseOnlyAfterBothWrites();
+    void fileCommandsAreRefusedDuringARead();
+    void defaultDoesNothing();
+};
+
+void TestStorageMenus::loadAppendsWithoutRefreshing()
+{
+    Storage s;
+    s.putFiles({"a", "b"}, {"x"});
+    s.trigger("da1");
+    s.names.select(1);
+    s.trigger("da1");
+    QCOMPARE(s.names.entries(), (QStringList{"a", "b", "a", "b"}));
+    QCOMPARE(s.launches.entries(), (QStringList{"x", "x"}));
+    QCOMPARE(s.names.selection(), 1);
+    QCOMPARE(s.board.caption(1), QStringLiteral("Command1"));
+
+    // With the names file gone, only the launch list grows.
+    QFile::remove(s.path("list1dat.dat"));
+    s.trigger("da1");
+    QCOMPARE(s.names.count(), 4);
+    QCOMPARE(s.launches.count(), 3);
+}
+
+void TestStorageMenus::saveThenLoadDoublesEachList_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("untouched");
+    QTest::newRow("Data") << "da3"
+                          << "da1" << QStringList{"list1dat.dat", "list2dat.dat"}
+                          << QStringList{"list1bkup.dat", "list2bkup.dat"};
+    QTest::newRow("Backups") << "bu1"
+                             << "bu2" << QStringList{"list1bkup.dat", "list2bkup.dat"}
+                             << QStringList{"list1dat.dat", "list2dat.dat"};
+}
+
+void TestStorageMenus::saveThenLoadDoublesEachList()
+{
+    QFETCH(QString, save);
+    QFETCH(QString, load);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, untouched);
+
+    Storage s;
+    const QStringList names{"Files", " Tom, Jerry ", ""};
+    s.names.append(names);
+    s.launches.append("/usr/bin/nautilus");
+    s.trigger(save.toLatin1());
+    QCOMPARE(contents(s.folder + '/' + written[0]),
+             QByteArray("Files\r\n\" Tom, Jerry \"\r\n\"\"\r\n"));
+    QCOMPARE(contents(s.folder + '/' + written[1]), QByteArray("/usr/bin/nautilus\r\n"));
+    for (const QString &file : untouched)
+        QVERIFY(!QFile::exists(s.folder + '/' + file));
+
+    s.trigger(load.toLatin1());
+    QCOMPARE(s.names.entries(), names + names);
+    QCOMPARE(s.launches.entries(), (QStringList{"/usr/bin/nautilus", "/usr/bin/nautilus"}));
+    QCOMPARE(s.dataFailures.count() + s.backupFailures.count(), 0);
+}
+
+void TestStorageMenus::clearDeletesTheDataFilesOnly()
+{
+    Storage s;
+    s.putFiles({"a"}, {"x"});
+    put(s.path("list3dat.dat"), "3");
+    put(s.path("list4dat.dat"), "4");
+    s.trigger("da1");
+    s.trigger("bu1");
+    s.board.refreshCaptions(s.names);
+
+    s.trigger("da2");
+    QCOMPARE(s.names.count(), 0);
+    QCOMPARE(s.launches.count(), 0);
+    QCOMPARE(QDir(s.folder).entryList(QDir::Files),
+             (QStringList{"list1bkup.dat", "list2bkup.dat"}));
+    QCOMPARE(s.board.caption(1), QStringLiteral("a"));
+
+    // Clear again with nothing left to delete; Load then finds nothing.
+    s.trigger("da2");
+    s.trigger("da1");
+    QCOMPARE(s.names.count(), 0);
+
+    // Clear then Save writes empty files; Backups, Load brings the backup back.
+    s.trigger("da3");
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray());
+    QCOMPARE(contents(s.path("list2dat.dat")), QByteArray());
+    s.trigger("bu2");
+    QCOMPARE(s.names.entries(), QStringList{"a"});
+    QCOMPARE(s.launches.entries(), QStringList{"x"});
+}
+
+void TestStorageMenus::updateWritesAndRefreshes()
+{
+    Storage s;
+    s.names.append(QStringList{"one", "two"});
+    s.trigger("da6");
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("one\r\ntwo\r\n"));
+    QCOMPARE(contents(s.path("list2dat.dat")), QByteArray());
+    QCOMPARE(s.board.caption(1), QStringLiteral("one"));
+    QCOMPARE(s.board.caption(2), QStringLiteral("two"));
+    QCOMPARE(s.board.caption(3), QStringLiteral("Command3"));
+}
+
+void TestStorageMenus::failedWritesAreReportedAndKeepTheOldFiles_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("failed");
+
+    const QStringList both{"list1dat.dat", "list2dat.dat"};
+    QTest::newRow("Save, folder cannot be made") << "da3"
+                                                 << "folder" << both;
+    QTest::newRow("UpDate, folder cannot be made") << "da6"
+                                                   << "folder" << both;
+    QTest::newRow("Save, read-only names file") << "da3"
+                                                << "read-only" << QStringList{"list1dat.dat"};
+    QTest::newRow("UpDate, read-only names file") << "da6"
+                                                  << "read-only" << QStringList{"list1dat.dat"};
+    QTest::newRow("Backups, Save, folder cannot be made")
+        << "bu1"
+        << "folder" << QStringList{"list1bkup.dat", "list2bkup.dat"};
+}
+
+void TestStorageMenus::failedWritesAreReportedAndKeepTheOldFiles()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, failed);
+
+    Storage s;
+    if (fault == "folder") {
+        // Nobody, root included, can make a folder inside a plain file.
+        put(s.folder, "a plain file");
+    } else {
+        s.putFiles({"old"}, {"old launch"});
+        QVERIFY(QFile::setPermissions(s.path("list1dat.dat"), QFile::ReadOwner));
+    }
+    s.names.append("new");
+    s.launches.append("new launch");
+
+    s.trigger(item.toLatin1());
+    QSignalSpy &spy = item.startsWith("bu") ? s.backupFailures : s.dataFailures;
+    QCOMPARE(spy.count(), 1);
+    const QStringList lines = spy.first().first().toStringList();
+    QCOMPARE(lines.size(), failed.size());
+    for (int i = 0; i < failed.size(); ++i) {
+        QVERIFY2(lines[i].contains(failed[i]), qPrintable(lines[i]));
+        QVERIFY2(lines[i].section(": ", 1).size() > 3, "the reason follows the name");
+    }
+    if (fault == "read-only") {
+        QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("old\r\n"));
+        QCOMPARE(contents(s.path("list2dat.dat")), QByteArray("new launch\r\n"));
+    } else {
+        QCOMPARE(contents(s.folder), QByteArray("a plain file"));
+    }
+    // UpDate refreshes the captions whatever became of the writes.
+    QCOMPARE(s.board.caption(1),
+             item == "da6" ? QStringLiteral("new") : QStringLiteral("Command1"));
+}
+
+void TestStorageMenus::exitAsksToCloseOnlyAfterBothWrites()
+{
+    Storage s;
+    put(s.folder, "a plain file");
+    s.trigger("da5");
+    QCOMPARE(s.dataFailures.count(), 1);
+    QCOMPARE(s.exits.count(), 0);
+
+    QFile::remove(s.folder);
+    s.names.append("kept");
+    s.trigger("da5");
+    QCOMPARE(s.dataFailures.count(), 1);
+    QCOMPARE(s.exits.count(), 1);
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("kept\r\n"));
+}
+
+void TestStorageMenus::fileCommandsAreRefusedDuringARead()
+{
+    Storage s;
+    const QStringList names = numbered("name ", 5000);
+    const QStringList launches = numbered("launch ", 5000);
+    s.putFiles(names, launches);
+    const QByteArray namesFile = contents(s.path("list1dat.dat"));
+
+    bool ranDuringRead = false;
+    QTimer::singleShot(0, &s.names, [&] {
+        ranDuringRead = true;
+        for (const char *item : FileCommands)
+            QVERIFY2(!s.action(item)->isEnabled(), item);
+        QVERIFY(s.action("da4")->isEnabled());
+        // Chosen anyway, the commands do nothing: no write, no delete, no second read.
+        for (const char *item : FileCommands)
+            s.trigger(item);
+        QCOMPARE(contents(s.path("list1dat.dat")), namesFile);
+        QVERIFY(!QFile::exists(s.path("list1bkup.dat")));
+        // Editing the list meanwhile is allowed: the read appends the rest after it.
+        s.names.append("typed meanwhile");
+    });
+    s.trigger("da1");
+
+    QVERIFY(ranDuringRead);
+    for (const char *item : FileCommands)
+        QVERIFY2(s.action(item)->isEnabled(), item);
+    QCOMPARE(s.names.count(), names.size() + 1);
+    const int typed = int(s.names.entries().indexOf("typed meanwhile"));
+    QVERIFY(typed > 0 && typed < names.size());
+    QStringList read = s.names.entries();
+    read.removeAt(typed);
+    QCOMPARE(read, names);
+    QCOMPARE(s.launches.entries(), launches);
+    QCOMPARE(s.exits.count(), 0);
+}
+
+void TestStorageMenus::defaultDoesNothing()
+{
+    Storage s;
+    s.putFiles({"a"}, {"x"});
+    s.names.append("b");
+    s.trigger("da4");
+    QCOMPARE(s.names.entries(), QStringList{"b"});
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("a\r\n"));
+    QCOMPARE(QDir(s.folder).entryList(QDir::Files).size(), 2);
+}
+
+QTEST_MAIN(TestStorageMenus)
+#include "tst_storagemenus.moc"

@@ -4,6 +4,7 @@
 
 #include "launcherwindow.h"
 #include "listsframe.h"
+#include "programstarter.h"
 #include "slotlist.h"
 
 #include <QAction>
@@ -24,7 +25,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     QTemporaryDir folder;
-    LauncherWindow window(folder.path());
+    const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
+    LauncherWindow window(folder.path(), starter.get());
     window.startup();
     window.showCentred();
 

@@ -5,6 +5,7 @@
 // Usage: PELLUMO_BENCH_T0=$(date +%s%N) pellumo_startup_bench bare|text|launcher [LIST_FOLDER]
 
 #include "launcherwindow.h"
+#include "programstarter.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -60,10 +61,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QuitAfterPaint quitter;
+    const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
 
     std::unique_ptr<QMainWindow> window;
     if (mode == QLatin1String("launcher") && argc > 2) {
-        auto launcher = std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]));
+        auto launcher =
+            std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]), starter.get());
         launcher->startup();
         launcher->installEventFilter(&quitter);
         launcher->showCentred();

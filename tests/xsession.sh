@@ -28,12 +28,15 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-openbox >"$work/openbox.log" 2>&1 &
+# openbox claims the screen before it is ready to manage windows, and a window mapped in that gap
+# stays unmanaged: its startup command marks the moment it is.
+openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+for _ in $(seq 200); do
+    [ -e "$work/wm-ready" ] && break
+    sleep 0.05
 done
+[ -e "$work/wm-ready" ] || { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"

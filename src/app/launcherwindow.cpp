@@ -7,6 +7,7 @@
 #include "datamenu.h"
 #include "defaultsmenu.h"
 #include "launchboard.h"
+#include "launcher.h"
 #include "layout.h"
 #include "listsframe.h"
 #include "liststore.h"
@@ -21,7 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 
-LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
+LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -48,6 +49,8 @@ LauncherWindow::LauncherWindow(const QString &listFolder, QWidget *parent)
     menuBar()->addMenu(backups);
     menuBar()->addMenu(new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this));
 
+    auto *launcher = new Launcher(names, launches, starter, this);
+    connect(m_board, &LaunchBoard::slotClicked, launcher, &Launcher::launchSlot);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);

@@ -4,6 +4,7 @@
 
 class DataInputPanel;
 class LaunchBoard;
+class ProgramStarter;
 class ListStore;
 class ListsFrame;
 
@@ -13,8 +14,9 @@ class LauncherWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    /// listFolder is where the list files live.
-    explicit LauncherWindow(const QString &listFolder, QWidget *parent = nullptr);
+    /// listFolder is where the list files live; starter starts the launch buttons' programs and
+    /// must outlive the window.
+    LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent = nullptr);
 
     /// Reads the names file and the launch file into the lists and captions the buttons from
     /// the names; runs before the window is first shown.

@@ -1,4 +1,5 @@
 #include "launcherwindow.h"
+#include "programstarter.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -8,7 +9,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
 
-    LauncherWindow window(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
+    LauncherWindow window(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                          starter.get());
     window.startup();
     window.showCentred();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listsframe.h"
+#include "programstarter.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -75,6 +76,17 @@ QString boxAfter(const std::function<void()> &step)
     return text;
 }
 
+// Records what would be started instead of starting it.
+class RecordingStarter : public ProgramStarter {
+public:
+    bool start(const QString &commandLine) override
+    {
+        started.append(commandLine);
+        return true;
+    }
+    QStringList started;
+};
+
 } // namespace
 
 class TestLauncherWindow : public QObject {
@@ -82,6 +94,7 @@ class TestLauncherWindow : public QObject {
 
 private slots:
     void init();
+    void cleanup() { m_starter.started.clear(); }
     void controls_data();
     void controls();
     void launchButtonGrid();
@@ -94,9 +107,11 @@ private slots:
     void exitSavesAndCloses();
     void closingDuringAReadStopsIt();
     void menusReachTheTable();
+    void launchButtonsStartTheirSlot();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingStarter m_starter;
 };
 
 void TestLauncherWindow::init()
@@ -156,7 +171,7 @@ void TestLauncherWindow::controls()
     QFETCH(qreal, points);
     QFETCH(bool, bold);
 
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     const auto matches = window.findChildren<QWidget *>(name);
     QCOMPARE(matches.size(), 1);
     QWidget *widget = matches.first();
@@ -176,7 +191,7 @@ void TestLauncherWindow::controls()
 
 void TestLauncherWindow::launchButtonGrid()
 {
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     QCOMPARE(window.findChild<QWidget *>("Frame1")->findChildren<QPushButton *>().size(), 88);
     for (int k = 1; k <= 88; ++k) {
         const auto *button = window.findChild<QPushButton *>(QStringLiteral("Command%1").arg(k));
@@ -191,7 +206,7 @@ void TestLauncherWindow::launchButtonGrid()
 
 void TestLauncherWindow::menus()
 {
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     const QList<QPair<QString, QStringList>> expected = {
         {"da0 Data",
          {"da1 Load ", "da2 Clear", "da3 Save", "da6 UpDate", "da4 Default", "da5 Exit"}},
@@ -218,7 +233,7 @@ void TestLauncherWindow::menus()
 
 void TestLauncherWindow::windowAsItOpens()
 {
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -264,7 +279,7 @@ void TestLauncherWindow::startup()
     if (launchFile != "<none>")
         put(m_dir->filePath("list2dat.dat"), launchFile);
 
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -302,7 +317,7 @@ void TestLauncherWindow::failedWritesShowOneMessage()
     // The list folder cannot be made: a plain file stands where it should be.
     const QString folder = m_dir->filePath("pellumo");
     put(folder, "plain");
-    LauncherWindow window(folder);
+    LauncherWindow window(folder, &m_starter);
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -325,7 +340,7 @@ void TestLauncherWindow::failedWritesShowOneMessage()
 
 void TestLauncherWindow::exitSavesAndCloses()
 {
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -343,7 +358,7 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
         names += "name " + QByteArray::number(i) + "\r\n";
     put(m_dir->filePath("list1dat.dat"), names);
     put(m_dir->filePath("list2dat.dat"), "launch\r\n");
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -362,7 +377,7 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
 
 void TestLauncherWindow::menusReachTheTable()
 {
-    LauncherWindow window(m_dir->path());
+    LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     item(window, "dt2")->trigger();
     item(window, "pl2")->trigger();
@@ -372,6 +387,25 @@ void TestLauncherWindow::menusReachTheTable()
     QCOMPARE(window.lists()->launches()->entry(0), QStringLiteral("c:\\windows\\explorer.exe"));
     item(window, "dt4")->trigger();
     QCOMPARE(window.board()->caption(1), QString());
+}
+
+void TestLauncherWindow::launchButtonsStartTheirSlot()
+{
+    put(m_dir->filePath("list1dat.dat"), "a\r\nb\r\nc\r\n");
+    put(m_dir->filePath("list2dat.dat"), "xterm\r\ngedit\r\n\"sh -c \"\"top\"\"\"\r\n");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(window.findChild<QPushButton *>("Command3"), Qt::LeftButton);
+    QCOMPARE(m_starter.started, QStringList{"sh -c \"top\""});
+    QCOMPARE(window.findChild<QLineEdit *>("Text1")->text(), QStringLiteral("3"));
+    QCOMPARE(window.findChild<QLineEdit *>("Text2")->text(), QStringLiteral("3"));
+    QTest::mouseClick(window.findChild<QPushButton *>("Command40"), Qt::LeftButton);
+    QCOMPARE(m_starter.started.size(), 2);
+    QCOMPARE(m_starter.started.last(), QStringLiteral("sh -c \"top\""));
+    QCOMPARE(window.findChild<QLineEdit *>("Text1")->text(), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TestLauncherWindow)

@@ -1,0 +1,147 @@
+#include "programstarter.h"
+
+#include "commandline.h"
+#include "windowplacer.h"
+
+#include <QFile>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// Variables that tie a start to the launcher's own startup; each start gets its own or none.
+bool isStartupVariable(const char *entry)
+{
+    return qstrncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 ||
+           qstrncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
+}
+
+// Waits for one started program without blocking: its pidfd turns readable when it ends, and it
+// is reaped then, so that it never lingers as a zombie.
+class ChildReaper : public QObject {
+public:
+    ChildReaper(pid_t pid, QObject *parent)
+        : QObject(parent)
+        , m_pid(pid)
+        , m_pidfd(int(syscall(SYS_pidfd_open, pid, 0)))
+    {
+        if (m_pidfd >= 0) {
+            auto *notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, &ChildReaper::reap);
+        } else {
+            // Kernels before 5.3 have no pidfd: ask now and then instead.
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, &ChildReaper::reap);
+            timer->start(250);
+        }
+    }
+    ~ChildReaper() override
+    {
+        if (m_pidfd >= 0)
+            ::close(m_pidfd);
+    }
+
+private:
+    void reap()
+    {
+        if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+            return;
+        if (m_pidfd >= 0)
+            findChild<QSocketNotifier *>()->setEnabled(false);
+        deleteLater();
+    }
+
+    pid_t m_pid;
+    int m_pidfd;
+};
+
+class PosixProgramStarter : public QObject, public ProgramStarter {
+public:
+    PosixProgramStarter()
+        : m_placer(createWindowPlacer())
+    {}
+
+    bool start(const QString &commandLine) override;
+
+private:
+    std::unique_ptr<WindowPlacer> m_placer;
+};
+
+bool PosixProgramStarter::start(const QString &commandLine)
+{
+    // No shell ever sees the text.
+    const QStringList words = splitCommandLine(commandLine);
+    if (words.isEmpty() || words.first().isEmpty())
+        return false;
+
+    std::vector<std::string> arguments;
+    for (const QString &word : words)
+        arguments.push_back(QFile::encodeName(word).toStdString());
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> variables;
+    for (char **entry = environ; *entry; ++entry)
+        if (!isStartupVariable(*entry))
+            variables.emplace_back(*entry);
+    if (m_placer) {
+        const QByteArray id = m_placer->nextStartupId();
+        if (!id.isEmpty())
+            variables.push_back("DESKTOP_STARTUP_ID=" + id.toStdString());
+    }
+    std::vector<char *> envp;
+    for (std::string &variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    // Its own session, so it outlives the launcher and its terminal; input from nowhere; every
+    // signal at its default, whatever the launcher ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigfillset(&signalSet);
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    pid_t pid = 0;
+    const bool searchPath = arguments.front().find('/') == std::string::npos;
+    const int error = (searchPath ? posix_spawnp : posix_spawn)(
+        &pid, argv.front(), &files, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return false;
+
+    new ChildReaper(pid, this);
+    if (m_placer)
+        m_placer->watch(pid);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<ProgramStarter> createProgramStarter()
+{
+    return std::make_unique<PosixProgramStarter>();
+}

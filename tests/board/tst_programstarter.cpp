@@ -1,0 +1,173 @@
+#include "programstarter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool isAliveOrZombie(qint64 pid)
+{
+    return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+} // namespace
+
+// The real program start on POSIX systems, on a helper program that writes down what it got.
+class TestProgramStarter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void splitsTheLaunchString_data();
+    void splitsTheLaunchString();
+    void theProgramInheritsButRunsOnItsOwn();
+    void failures_data();
+    void failures();
+    void doesNotWaitForTheProgram();
+    void leavesNoZombie();
+
+private:
+    QStringList dumpAfter(const QString &commandLine);
+    QString dumped(const QString &key) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProgramStarter> m_starter;
+    QString m_dump;
+    const QString m_helper = QStringLiteral(PELLUMO_ARGDUMP);
+};
+
+void TestProgramStarter::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dump = m_dir->filePath("dump");
+    qputenv("PELLUMO_ARGDUMP", QFile::encodeName(m_dump));
+    m_starter = createProgramStarter();
+}
+
+QStringList TestProgramStarter::dumpAfter(const QString &commandLine)
+{
+    QFile::remove(m_dump);
+    if (!m_starter->start(commandLine))
+        return {"<not started>"};
+    if (!QTest::qWaitFor([&] { return QFile::exists(m_dump); }, 10000))
+        return {"<nothing written>"};
+    QStringList arguments;
+    for (const QString &line : dumped({}).split(u'\n'))
+        if (line.startsWith("arg="))
+            arguments.append(line.mid(4));
+    return arguments;
+}
+
+QString TestProgramStarter::dumped(const QString &key) const
+{
+    QFile file(m_dump);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    const QString text = QString::fromUtf8(file.readAll());
+    if (key.isEmpty())
+        return text;
+    for (const QString &line : text.split(u'\n'))
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    return "<no " + key + ">";
+}
+
+void TestProgramStarter::splitsTheLaunchString_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("words") << "a b" << QStringList{"a", "b"};
+    QTest::newRow("runs of blanks and tabs") << "   a \t  b   " << QStringList{"a", "b"};
+    QTest::newRow("quotes group") << "\"two words\" x" << QStringList{"two words", "x"};
+    QTest::newRow("empty quotes") << "\"\" x" << QStringList{"", "x"};
+    QTest::newRow("doubled quote inside quotes")
+        << "\"say \"\"hi\"\"\" a\"b c\"d" << QStringList{"say \"hi\"", "ab cd"};
+    QTest::newRow("backslashes are plain")
+        << "C:\\windows\\notepad.exe a\\\"b" << QStringList{"C:\\windows\\notepad.exe", "a\\b"};
+    QTest::newRow("shell characters are plain text")
+        << "; | $HOME * ~ `id` && > out"
+        << QStringList{";", "|", "$HOME", "*", "~", "`id`", "&&", ">", "out"};
+}
+
+void TestProgramStarter::splitsTheLaunchString()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QStringList, expected);
+    QCOMPARE(dumpAfter(m_helper + ' ' + arguments), expected);
+    QVERIFY(!QFile::exists(m_dir->filePath("out")));
+}
+
+void TestProgramStarter::theProgramInheritsButRunsOnItsOwn()
+{
+    qputenv("PELLUMO_PROBE", "probe value");
+    qputenv("DESKTOP_STARTUP_ID", "launcher's own");
+    qputenv("XDG_ACTIVATION_TOKEN", "launcher's own");
+
+    // A program in a folder whose name has a blank, quoted; and one found on PATH.
+    const QString folder = m_dir->filePath("my apps");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(m_helper, folder + "/helper"));
+    QCOMPARE(dumpAfter('"' + folder + "/helper\" x"), QStringList{"x"});
+    qputenv("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+    QCOMPARE(dumpAfter("helper y"), QStringList{"y"});
+
+    QCOMPARE(dumped("cwd"), QDir::currentPath());
+    QCOMPARE(dumped("probe"), QStringLiteral("probe value"));
+    QCOMPARE(dumped("token"), QStringLiteral("(none)"));
+    // Off X11 no startup id is made, and the launcher's own is never passed on.
+    QCOMPARE(dumped("startup id"), QStringLiteral("(none)"));
+    QCOMPARE(dumped("own session"), QStringLiteral("1"));
+    QCOMPARE(dumped("stdin at end"), QStringLiteral("1"));
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+void TestProgramStarter::failures_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("empty quotes") << "\"\" x";
+    QTest::newRow("missing file") << "/nonexistent/program";
+    QTest::newRow("not on PATH") << "pellumo-no-such-program --x";
+    QTest::newRow("folder") << "<folder>";
+    QTest::newRow("not executable") << "<text file>";
+}
+
+void TestProgramStarter::failures()
+{
+    QFETCH(QString, commandLine);
+    if (commandLine == "<folder>") {
+        commandLine = m_dir->path();
+    } else if (commandLine == "<text file>") {
+        commandLine = m_dir->filePath("notes.txt");
+        QFile file(commandLine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho hi\n");
+    }
+    QVERIFY(!m_starter->start(commandLine));
+}
+
+void TestProgramStarter::doesNotWaitForTheProgram()
+{
+    QVERIFY(m_starter->start(m_helper + " sleep"));
+    QVERIFY(QTest::qWaitFor([&] { return dumped({}).contains("started"); }, 10000));
+    // The helper sleeps two seconds before it writes "done": start() came back long before.
+    QVERIFY(!dumped({}).contains("done"));
+}
+
+void TestProgramStarter::leavesNoZombie()
+{
+    QCOMPARE(dumpAfter(m_helper + " quick"), QStringList{"quick"});
+    const qint64 pid = dumped("pid").toLongLong();
+    QVERIFY(pid > 0);
+    // Reaped as it ends, while the event loop runs; a zombie would keep its /proc entry.
+    QTRY_VERIFY_WITH_TIMEOUT(!isAliveOrZombie(pid), 10000);
+}
+
+QTEST_MAIN(TestProgramStarter)
+#include "tst_programstarter.moc"

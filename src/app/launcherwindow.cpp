@@ -27,7 +27,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pellumo    "));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/pellumo-32.xpm")));
+    QIcon icon(QStringLiteral(":/icons/pellumo-32.xpm"));
+    for (const int size : {48, 64, 128})
+        icon.addFile(QStringLiteral(":/icons/pellumo-%1.png").arg(size));
+    setWindowIcon(icon);
     setFont(Layout::defaultFont());
 
     auto *client = new QWidget(this);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -46,8 +47,12 @@ private:
 
 class X11WindowPlacer : public QObject, public WindowPlacer {
 public:
-    explicit X11WindowPlacer(xcb_connection_t *connection);
-    ~X11WindowPlacer() override { xcb_disconnect(m_connection); }
+    X11WindowPlacer();
+    ~X11WindowPlacer() override
+    {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
 
     QByteArray nextStartupId() override;
     void watch(qint64 pid) override;
@@ -58,7 +63,7 @@ private:
         QElapsedTimer age;
     };
 
-    xcb_atom_t atom(const char *name) const;
+    bool connectOnce();
     std::vector<xcb_window_t> windowList(xcb_atom_t property, xcb_atom_t type) const;
     quint32 cardinal(xcb_window_t window, xcb_atom_t property) const;
     bool isNormal(xcb_window_t window) const;
@@ -68,10 +73,11 @@ private:
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<quint32> data);
     void dropExpired();
 
-    xcb_connection_t *m_connection;
+    xcb_connection_t *m_connection = nullptr;
+    bool m_connectTried = false;
     xcb_window_t m_root = 0;
-    xcb_atom_t m_clientList, m_pid, m_state, m_maximizedVert, m_maximizedHorz, m_activeWindow,
-        m_windowType, m_typeNormal;
+    xcb_atom_t m_clientList = 0, m_pid = 0, m_state = 0, m_maximizedVert = 0, m_maximizedHorz = 0,
+               m_activeWindow = 0, m_windowType = 0, m_typeNormal = 0;
     UserTime *m_userTime;
     std::vector<Watch> m_watches;
     QSet<xcb_window_t> m_known;
@@ -79,19 +85,47 @@ private:
     quint64 m_starts = 0;
 };
 
-X11WindowPlacer::X11WindowPlacer(xcb_connection_t *connection)
-    : m_connection(connection)
-    , m_userTime(new UserTime(this))
+X11WindowPlacer::X11WindowPlacer()
+    : m_userTime(new UserTime(this))
 {
+    qApp->installEventFilter(m_userTime);
+    m_expiry.setInterval(1000);
+    connect(&m_expiry, &QTimer::timeout, this, &X11WindowPlacer::dropExpired);
+}
+
+bool X11WindowPlacer::connectOnce()
+{
+    // Made at the first launch, so that starting the launcher does not wait for it.
+    if (m_connectTried)
+        return m_connection != nullptr;
+    m_connectTried = true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    m_connection = connection;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_clientList = atom("_NET_CLIENT_LIST");
-    m_pid = atom("_NET_WM_PID");
-    m_state = atom("_NET_WM_STATE");
-    m_maximizedVert = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-    m_maximizedHorz = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-    m_activeWindow = atom("_NET_ACTIVE_WINDOW");
-    m_windowType = atom("_NET_WM_WINDOW_TYPE");
-    m_typeNormal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+
+    const std::pair<xcb_atom_t *, const char *> atoms[] = {
+        {&m_clientList, "_NET_CLIENT_LIST"},
+        {&m_pid, "_NET_WM_PID"},
+        {&m_state, "_NET_WM_STATE"},
+        {&m_maximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+        {&m_maximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+        {&m_activeWindow, "_NET_ACTIVE_WINDOW"},
+        {&m_windowType, "_NET_WM_WINDOW_TYPE"},
+        {&m_typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+    };
+    // All requests first, then all replies: one round trip to the server.
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    for (const auto &[atom, name] : atoms)
+        cookies.push_back(xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name));
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection, cookies[i], nullptr);
+        *atoms[i].first = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+    }
 
     // This connection is the placer's own, so the root's property changes reach it alone.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -100,19 +134,7 @@ X11WindowPlacer::X11WindowPlacer(xcb_connection_t *connection)
     auto *notifier =
         new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &X11WindowPlacer::readEvents);
-
-    qApp->installEventFilter(m_userTime);
-    m_expiry.setInterval(1000);
-    connect(&m_expiry, &QTimer::timeout, this, &X11WindowPlacer::dropExpired);
-}
-
-xcb_atom_t X11WindowPlacer::atom(const char *name) const
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
+    return true;
 }
 
 std::vector<xcb_window_t> X11WindowPlacer::windowList(xcb_atom_t property, xcb_atom_t type) const
@@ -164,6 +186,8 @@ QByteArray X11WindowPlacer::nextStartupId()
 
 void X11WindowPlacer::watch(qint64 pid)
 {
+    if (!connectOnce())
+        return;
     if (m_watches.empty()) {
         // Only windows that appear from now on can be the started program's.
         const std::vector<xcb_window_t> current = windowList(m_clientList, XCB_ATOM_WINDOW);
@@ -250,10 +274,5 @@ std::unique_ptr<WindowPlacer> createWindowPlacer()
     // Only a program that runs on X11 itself has a display to place windows on.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::make_unique<X11WindowPlacer>(connection);
+    return std::make_unique<X11WindowPlacer>();
 }

@@ -4,6 +4,8 @@
 #include "programstarter.h"
 #include "slotlist.h"
 
+#include "testsupport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -21,13 +23,6 @@
 
 namespace {
 
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QString captionOf(const QWidget *widget)
 {
     if (auto *box = qobject_cast<const QGroupBox *>(widget))
@@ -39,12 +34,6 @@ QString captionOf(const QWidget *widget)
     if (auto *edit = qobject_cast<const QLineEdit *>(widget))
         return edit->text();
     return {};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 QAction *item(const QWidget &window, const char *name)
@@ -75,17 +64,6 @@ QString boxAfter(const std::function<void()> &step)
     step();
     return text;
 }
-
-// Records what would be started instead of starting it.
-class RecordingStarter : public ProgramStarter {
-public:
-    bool start(const QString &commandLine) override
-    {
-        started.append(commandLine);
-        return true;
-    }
-    QStringList started;
-};
 
 } // namespace
 

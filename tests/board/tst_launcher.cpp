@@ -3,21 +3,12 @@
 #include "programstarter.h"
 #include "slotlist.h"
 
+#include "testsupport.h"
+
 #include <QAbstractButton>
 #include <QTest>
 
 namespace {
-
-// Records what would be started instead of starting it.
-class RecordingStarter : public ProgramStarter {
-public:
-    bool start(const QString &commandLine) override
-    {
-        started.append(commandLine);
-        return true;
-    }
-    QStringList started;
-};
 
 QStringList numbered(const char *prefix, int count)
 {

@@ -4,6 +4,8 @@
 #include "liststore.h"
 #include "slotlist.h"
 
+#include "testsupport.h"
+
 #include <QAction>
 #include <QFile>
 #include <QSignalSpy>
@@ -12,19 +14,6 @@
 #include <QTimer>
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QStringList numbered(const QString &prefix, int count)
 {

@@ -38,10 +38,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     setCentralWidget(client);
     m_board = new LaunchBoard(client);
     m_lists = new ListsFrame(client);
-    m_input = new DataInputPanel(m_lists->names(), m_lists->launches(), client);
-
     SlotList *names = m_lists->names();
     SlotList *launches = m_lists->launches();
+    m_input = new DataInputPanel(names, launches, client);
+
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
 
     auto *data = new DataMenu(m_store, m_board, this);
@@ -70,7 +70,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 void LauncherWindow::startup()
 {
     m_store->read(m_store->files().names(), m_store->files().launches());
-    m_board->refreshCaptions(*m_lists->names());
+    m_board->refreshCaptions(*m_store->names());
 }
 
 void LauncherWindow::showCentred()

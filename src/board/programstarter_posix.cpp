@@ -39,8 +39,8 @@ public:
         , m_pidfd(int(syscall(SYS_pidfd_open, pid, 0)))
     {
         if (m_pidfd >= 0) {
-            auto *notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, &ChildReaper::reap);
+            m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &ChildReaper::reap);
         } else {
             // Kernels before 5.3 have no pidfd: ask now and then instead.
             auto *timer = new QTimer(this);
@@ -50,6 +50,8 @@ public:
     }
     ~ChildReaper() override
     {
+        // The notifier goes before the descriptor it watches.
+        delete m_notifier;
         if (m_pidfd >= 0)
             ::close(m_pidfd);
     }
@@ -59,13 +61,14 @@ private:
     {
         if (waitpid(m_pid, nullptr, WNOHANG) == 0)
             return;
-        if (m_pidfd >= 0)
-            findChild<QSocketNotifier *>()->setEnabled(false);
+        if (m_notifier)
+            m_notifier->setEnabled(false);
         deleteLater();
     }
 
     pid_t m_pid;
     int m_pidfd;
+    QSocketNotifier *m_notifier = nullptr;
 };
 
 class PosixProgramStarter : public QObject, public ProgramStarter {

@@ -47,31 +47,36 @@ void DataMenu::clear()
 void DataMenu::save()
 {
     if (!m_store->isReading())
-        writeBoth();
+        report(writeBoth());
 }
 
 void DataMenu::update()
 {
     if (m_store->isReading())
         return;
-    const QStringList failures =
-        m_store->write(m_store->files().names(), m_store->files().launches());
+    const QStringList failures = writeBoth();
+    // The captions follow the names whatever became of the writes, before any message.
     m_board->refreshCaptions(*m_store->names());
-    if (!failures.isEmpty())
-        emit writeFailed(failures);
+    report(failures);
 }
 
 void DataMenu::exit()
 {
-    if (!m_store->isReading() && writeBoth())
+    if (m_store->isReading())
+        return;
+    const QStringList failures = writeBoth();
+    report(failures);
+    if (failures.isEmpty())
         emit exitRequested();
 }
 
-bool DataMenu::writeBoth()
+QStringList DataMenu::writeBoth() const
 {
-    const QStringList failures =
-        m_store->write(m_store->files().names(), m_store->files().launches());
+    return m_store->write(m_store->files().names(), m_store->files().launches());
+}
+
+void DataMenu::report(const QStringList &failures)
+{
     if (!failures.isEmpty())
         emit writeFailed(failures);
-    return failures.isEmpty();
 }

@@ -29,7 +29,8 @@ signals:
     void exitRequested();
 
 private:
-    bool writeBoth();
+    QStringList writeBoth() const;
+    void report(const QStringList &failures);
 
     ListStore *m_store;
     LaunchBoard *m_board;

@@ -1,5 +1,7 @@
 #include "aboutmenu.h"
 
+#include "testsupport.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,49 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-namespace {
-
-struct BoxSeen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::Information;
-    QStringList buttons;
-    bool modal = false;
-    bool seen = false;
-};
-
-// Reads the modal box that the action opens, then closes it with its OK button.
-BoxSeen openAndRead(QAction *action)
-{
-    BoxSeen seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        seen.seen = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.modal = box->windowModality() == Qt::ApplicationModal;
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons.append(button->text().remove(u'&'));
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start();
-    // Closes whatever is left after ten seconds, so that a broken box cannot hang the suite.
-    QTimer::singleShot(10000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    action->trigger();
-    return seen;
-}
-
-} // namespace
 
 class TestAboutMenu : public QObject {
     Q_OBJECT
@@ -82,13 +41,13 @@ void TestAboutMenu::boxes()
     window.show();
     AboutMenu menu("help@example.org", &window);
 
-    const BoxSeen box = openAndRead(menu.findChild<QAction *>(item));
+    const ModalBox box = modalBoxAfter([&] { menu.findChild<QAction *>(item)->trigger(); });
     QVERIFY(box.seen);
     QCOMPARE(box.title, QStringLiteral("Pellumo Ver. 1.5"));
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.buttons, QStringList{"OK"});
-    QVERIFY(box.modal);
+    QVERIFY(box.applicationModal);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -41,30 +41,6 @@ QAction *item(const QWidget &window, const char *name)
     return window.findChild<QAction *>(QLatin1String(name));
 }
 
-// The text of the modal box that the next step opens, which is then closed with OK; empty when
-// no box opened.
-QString boxAfter(const std::function<void()> &step)
-{
-    QString text;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll.stop();
-            text = box->text() + '\n' + box->informativeText();
-            QCOMPARE(box->buttons().size(), 1);
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    step();
-    return text;
-}
-
 } // namespace
 
 class TestLauncherWindow : public QObject {
@@ -301,7 +277,9 @@ void TestLauncherWindow::failedWritesShowOneMessage()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.lists()->names()->append("renamed");
 
-    const QString text = boxAfter([&] { item(window, command.toLatin1())->trigger(); });
+    const ModalBox box = modalBoxAfter([&] { item(window, command.toLatin1())->trigger(); });
+    QCOMPARE(box.buttons.size(), 1);
+    const QString text = box.text + '\n' + box.informativeText;
     const bool backups = command == "bu1";
     QVERIFY2(text.contains(backups ? "list1bkup.dat" : "list1dat.dat"), qPrintable(text));
     QVERIFY2(text.contains(backups ? "list2bkup.dat" : "list2dat.dat"), qPrintable(text));
@@ -313,7 +291,7 @@ void TestLauncherWindow::failedWritesShowOneMessage()
     // Nothing is shown when the writes succeed.
     QFile::remove(folder);
     if (command != "da5")
-        QCOMPARE(boxAfter([&] { item(window, command.toLatin1())->trigger(); }), QString());
+        QVERIFY(!modalBoxAfter([&] { item(window, command.toLatin1())->trigger(); }).seen);
 }
 
 void TestLauncherWindow::exitSavesAndCloses()
@@ -323,7 +301,7 @@ void TestLauncherWindow::exitSavesAndCloses()
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.lists()->launches()->append("xterm");
-    QCOMPARE(boxAfter([&] { item(window, "da5")->trigger(); }), QString());
+    QVERIFY(!modalBoxAfter([&] { item(window, "da5")->trigger(); }).seen);
     QVERIFY(!window.isVisible());
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), QByteArray());
     QCOMPARE(contents(m_dir->filePath("list2dat.dat")), QByteArray("xterm\r\n"));

@@ -4,10 +4,16 @@
 
 #include "programstarter.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 /// The bytes of the file at path, or "<missing>".
 inline QByteArray contents(const QString &path)
@@ -34,3 +40,45 @@ public:
     }
     QStringList started;
 };
+
+/// What a modal message box showed.
+struct ModalBox {
+    bool seen = false;
+    QString title;
+    QString text;
+    QString informativeText;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QStringList buttons;
+    bool applicationModal = false;
+};
+
+/// Runs step, reads the modal message box it opens and closes it with OK; seen stays false when
+/// no box opened. Whatever is still open after ten seconds is closed, so no test can hang on it.
+inline ModalBox modalBoxAfter(const std::function<void()> &step)
+{
+    ModalBox seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        seen.seen = true;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.informativeText = box->informativeText();
+        seen.icon = box->icon();
+        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons.append(button->text().remove(u'&'));
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    step();
+    return seen;
+}

@@ -4,15 +4,26 @@
 
 #include <memory>
 
+/// What became of one start: the program runs, or why it does not, in words for the user.
+struct StartResult {
+    bool started = false;
+    /// Why nothing was started; empty when started.
+    QString reason;
+
+    static StartResult ok() { return {true, {}}; }
+    static StartResult failed(const QString &why) { return {false, why}; }
+    explicit operator bool() const { return started; }
+};
+
 /// Starts a command line as a new, independent program whose main window should open maximized
 /// and in front. The launcher neither waits for the program nor keeps a link to it.
 class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
 
-    /// Starts commandLine unchanged; returns false when nothing could be started. Reports
-    /// nothing itself.
-    virtual bool start(const QString &commandLine) = 0;
+    /// Starts commandLine unchanged. Reports nothing itself: the result says why a start failed
+    /// and the caller decides whether and how to show it.
+    virtual StartResult start(const QString &commandLine) = 0;
 };
 
 /// The system's program starter.

@@ -4,12 +4,15 @@
 #include "windowplacer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -27,6 +30,33 @@ bool isStartupVariable(const char *entry)
 {
     return qstrncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 ||
            qstrncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
+}
+
+// Why program cannot be run as it stands, or empty when it can. posix_spawn would say only
+// ENOENT or EACCES; the user is better served by naming what is wrong.
+QString whyNotRunnable(const QString &program)
+{
+    const auto check = [](const QString &path) -> QString {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return QObject::tr("no such file");
+        if (info.isDir())
+            return QObject::tr("is a folder, not a program");
+        if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
+            return QObject::tr("not executable");
+        return {};
+    };
+    if (program.contains(u'/'))
+        return check(program);
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        // findExecutable passes over what exists but cannot run; say which it was.
+        for (const QString &folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+            if (QFileInfo::exists(folder + u'/' + program))
+                return check(folder + u'/' + program);
+        return QObject::tr("no such program on PATH");
+    }
+    return {};
 }
 
 // Waits for one started program without blocking: its pidfd turns readable when it ends, and it
@@ -77,18 +107,21 @@ public:
         : m_placer(createWindowPlacer())
     {}
 
-    bool start(const QString &commandLine) override;
+    StartResult start(const QString &commandLine) override;
 
 private:
     std::unique_ptr<WindowPlacer> m_placer;
 };
 
-bool PosixProgramStarter::start(const QString &commandLine)
+StartResult PosixProgramStarter::start(const QString &commandLine)
 {
     // No shell ever sees the text.
     const QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty() || words.first().isEmpty())
-        return false;
+        return StartResult::failed(QObject::tr("the launch string names no program"));
+    const QString program = words.first();
+    if (const QString why = whyNotRunnable(program); !why.isEmpty())
+        return StartResult::failed(QStringLiteral("%1: %2").arg(program, why));
 
     std::vector<std::string> arguments;
     for (const QString &word : words)
@@ -134,12 +167,13 @@ bool PosixProgramStarter::start(const QString &commandLine)
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
-        return false;
+        return StartResult::failed(
+            QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(error))));
 
     new ChildReaper(pid, this);
     if (m_placer)
         m_placer->watch(pid);
-    return true;
+    return StartResult::ok();
 }
 
 } // namespace

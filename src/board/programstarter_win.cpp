@@ -2,13 +2,17 @@
 
 #include "startprocess_win.h"
 
+#include <QObject>
+
 namespace {
 
 class WindowsProgramStarter : public ProgramStarter {
 public:
-    bool start(const QString &commandLine) override
+    StartResult start(const QString &commandLine) override
     {
-        return startMaximized(reinterpret_cast<const wchar_t *>(commandLine.utf16()));
+        if (startMaximized(reinterpret_cast<const wchar_t *>(commandLine.utf16())))
+            return StartResult::ok();
+        return StartResult::failed(QObject::tr("the program could not be started"));
     }
 };
 

@@ -129,18 +129,27 @@ void TestProgramStarter::theProgramInheritsButRunsOnItsOwn()
 void TestProgramStarter::failures_data()
 {
     QTest::addColumn<QString>("commandLine");
-    QTest::newRow("empty") << "";
-    QTest::newRow("blanks") << "   ";
-    QTest::newRow("empty quotes") << "\"\" x";
-    QTest::newRow("missing file") << "/nonexistent/program";
-    QTest::newRow("not on PATH") << "pellumo-no-such-program --x";
-    QTest::newRow("folder") << "<folder>";
-    QTest::newRow("not executable") << "<text file>";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << ""
+                           << "names no program";
+    QTest::newRow("blanks") << "   "
+                            << "names no program";
+    QTest::newRow("empty quotes") << "\"\" x"
+                                  << "names no program";
+    QTest::newRow("missing file") << "/nonexistent/program"
+                                  << "/nonexistent/program: no such file";
+    QTest::newRow("not on PATH") << "pellumo-no-such-program --x"
+                                 << "pellumo-no-such-program: no such program on PATH";
+    QTest::newRow("folder") << "<folder>"
+                            << "is a folder";
+    QTest::newRow("not executable") << "<text file>"
+                                    << "notes.txt: not executable";
 }
 
 void TestProgramStarter::failures()
 {
     QFETCH(QString, commandLine);
+    QFETCH(QString, reason);
     if (commandLine == "<folder>") {
         commandLine = m_dir->path();
     } else if (commandLine == "<text file>") {
@@ -149,7 +158,9 @@ void TestProgramStarter::failures()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\necho hi\n");
     }
-    QVERIFY(!m_starter->start(commandLine));
+    const StartResult result = m_starter->start(commandLine);
+    QVERIFY(!result);
+    QVERIFY2(result.reason.contains(reason), qPrintable(result.reason));
 }
 
 void TestProgramStarter::doesNotWaitForTheProgram()

@@ -33,10 +33,10 @@ inline void put(const QString &path, const QByteArray &bytes)
 /// Records what would be started instead of starting it.
 class RecordingStarter : public ProgramStarter {
 public:
-    bool start(const QString &commandLine) override
+    StartResult start(const QString &commandLine) override
     {
         started.append(commandLine);
-        return true;
+        return StartResult::ok();
     }
     QStringList started;
 };

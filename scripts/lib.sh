@@ -3,7 +3,8 @@
 # What building needs on a fresh Debian 12, and what the tests need on top of it.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libxcb1-dev)
 TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 python3-pyatspi
-    g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev)
+    g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
+    wine64)
 
 # Installs those of the named Debian packages that are missing, so a second run is quick.
 ensure_packages() {

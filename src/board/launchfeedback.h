@@ -20,13 +20,12 @@ public:
     /// Hides the balloon at once, if it is shown.
     void dismiss();
 
-    /// How long message stays: longer messages stay longer, within a few seconds.
-    static int displayMs(const QString &message);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Longer messages stay longer, within a few seconds.
+    static int displayMs(const QString &message);
     void place(QWidget *anchor);
 
     QTimer m_expiry;

@@ -1,6 +1,7 @@
 #include "datainputpanel.h"
 
 #include "layout.h"
+#include "programdrop.h"
 #include "slotlist.h"
 
 #include <QLabel>
@@ -44,6 +45,11 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     m_namesOption->setText(tr("Button Names"));
     m_launchesOption->setText(tr("Launch Path"));
     m_namesOption->setChecked(true);
+
+    new ProgramDrop(m_entry, [this] {
+        return m_namesOption->isChecked() ? ProgramDrop::Field::Name
+                                          : ProgramDrop::Field::LaunchString;
+    });
 
     connect(m_add, &QPushButton::clicked, this, &DataInputPanel::add);
     connect(m_entry, &QLineEdit::returnPressed, this, &DataInputPanel::add);

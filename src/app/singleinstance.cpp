@@ -4,15 +4,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include "localsocket.h"
 
 namespace {
 
 constexpr int LockMs = 10000;
-constexpr int ConnectMs = 5000;
 // The running window answers from its event loop, which a long read of a list file only
 // interrupts between fields; a machine under load may take a while all the same.
 constexpr int AnswerMs = 15000;
@@ -60,13 +60,35 @@ StartupTokens StartupTokens::fromEnvironment()
     return {qgetenv("XDG_ACTIVATION_TOKEN"), qgetenv("DESKTOP_STARTUP_ID")};
 }
 
+// A later start that is talking to this one.
+struct SingleInstance::Client {
+    LocalSocket::Handle socket;
+    QByteArray received;
+    QSocketNotifier notifier;
+    QTimer limit;
+
+    explicit Client(LocalSocket::Handle handle)
+        : socket(handle)
+        , notifier(handle, QSocketNotifier::Read)
+    {}
+    ~Client() { LocalSocket::close(socket); }
+};
+
 SingleInstance::SingleInstance(const QString &listFolder, const QString &runtimeFolder,
                                QObject *parent)
     : QObject(parent)
     , m_name(serverName(listFolder, runtimeFolder))
 {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    m_clients.clear();
+    if (m_server != LocalSocket::Invalid) {
+        delete m_listening;
+        LocalSocket::close(m_server);
+        LocalSocket::remove(m_name);
+    }
+}
 
 QString SingleInstance::serverName(const QString &listFolder, const QString &runtimeFolder)
 {
@@ -86,63 +108,75 @@ SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
     if (!lock.tryLock(LockMs))
         qWarning("pellumo: cannot lock %s; going on without it", qPrintable(lock.fileName()));
 
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (socket.waitForConnected(ConnectMs)) {
+    if (const LocalSocket::Handle running = LocalSocket::connectTo(m_name);
+        running != LocalSocket::Invalid) {
         lock.unlock();
-        if (handOver(socket, tokens))
+        const QByteArray request = Request + field(TokenKey, tokens.activationToken) +
+                                   field(StartupIdKey, tokens.startupId) + '\n';
+        QByteArray reply;
+        const QDeadlineTimer deadline(AnswerMs);
+        if (LocalSocket::send(running, request, AnswerMs)) {
+            while (!reply.contains('\n') && reply.size() < MaxRequest && !deadline.hasExpired()) {
+                const QByteArray more =
+                    LocalSocket::receive(running, int(deadline.remainingTime()));
+                if (more.isEmpty())
+                    break;
+                reply += more;
+            }
+        }
+        LocalSocket::close(running);
+        if (reply == Answer)
             return Outcome::HandedOver;
         qWarning("pellumo: the window that is open for these list files does not answer");
         return Outcome::Unanswered;
     }
 
     // Nobody listens, so a socket file still there was left by a run that ended without
-    // removing it.
-    QLocalServer::removeServer(m_name);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
+    // removing it: listening replaces it.
+    QString error;
+    m_server = LocalSocket::listenAt(m_name, &error);
+    if (m_server == LocalSocket::Invalid) {
         // The window opens all the same; only a later start cannot find it.
-        qWarning("pellumo: cannot listen on %s: %s", qPrintable(m_name),
-                 qPrintable(m_server->errorString()));
+        qWarning("pellumo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(error));
         return Outcome::First;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *client = m_server->nextPendingConnection()) {
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] { answer(client); });
-            // A client that never finishes its request is not kept.
-            QTimer::singleShot(AnswerMs, client, [client] { client->abort(); });
-        }
-    });
+    m_listening = new QSocketNotifier(m_server, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return Outcome::First;
 }
 
-bool SingleInstance::handOver(QLocalSocket &socket, const StartupTokens &tokens)
+void SingleInstance::acceptClients()
 {
-    socket.write(Request + field(TokenKey, tokens.activationToken) +
-                 field(StartupIdKey, tokens.startupId) + '\n');
-    QByteArray reply;
-    const QDeadlineTimer deadline(AnswerMs);
-    while (!reply.contains('\n') && reply.size() < MaxRequest &&
-           socket.waitForReadyRead(int(deadline.remainingTime())))
-        reply += socket.readAll();
-    return reply == Answer;
+    for (LocalSocket::Handle socket;
+         (socket = LocalSocket::accept(m_server)) != LocalSocket::Invalid;) {
+        auto client = std::make_unique<Client>(socket);
+        Client *raw = client.get();
+        connect(&raw->notifier, &QSocketNotifier::activated, this, [this, raw] { answer(raw); });
+        // A client that never finishes its request is not kept.
+        raw->limit.setSingleShot(true);
+        connect(&raw->limit, &QTimer::timeout, this, [this, raw] { drop(raw); });
+        raw->limit.start(AnswerMs);
+        m_clients.push_back(std::move(client));
+    }
 }
 
-void SingleInstance::answer(QLocalSocket *socket)
+void SingleInstance::answer(Client *client)
 {
-    const QByteArray pending = socket->peek(MaxRequest);
-    const qsizetype end = pending.indexOf("\n\n");
-    if (end < 0) {
-        if (pending.size() >= MaxRequest)
-            socket->abort();
+    const QByteArray more = LocalSocket::receive(client->socket, 0);
+    if (more.isEmpty()) { // the client went away
+        drop(client);
         return;
     }
-    const QByteArray request = socket->read(end + 2);
-    const QList<QByteArray> lines = request.left(end).split('\n');
+    client->received += more;
+    const qsizetype end = client->received.indexOf("\n\n");
+    if (end < 0) {
+        if (client->received.size() >= MaxRequest)
+            drop(client);
+        return;
+    }
+    const QList<QByteArray> lines = client->received.left(end).split('\n');
     if (lines.first() + '\n' != Request) {
-        socket->abort();
+        drop(client);
         return;
     }
     StartupTokens tokens;
@@ -155,7 +189,16 @@ void SingleInstance::answer(QLocalSocket *socket)
     // The window is asked before the answer goes out, so that the request has reached the
     // window system by the time the later start has ended.
     emit activationRequested(tokens);
-    socket->write(Answer);
-    socket->flush();
-    socket->disconnectFromServer();
+    LocalSocket::send(client->socket, Answer, 1000);
+    drop(client);
+}
+
+void SingleInstance::drop(Client *client)
+{
+    // Later: this may run inside the client's own notifier.
+    client->notifier.setEnabled(false);
+    client->limit.stop();
+    QTimer::singleShot(0, this, [this, client] {
+        std::erase_if(m_clients, [client](const auto &c) { return c.get() == client; });
+    });
 }

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 /// What a start was given by whoever started it so that its window may come to the front: a
 /// Wayland activation token and an X11 startup-notification id, each possibly empty.
@@ -51,9 +53,14 @@ signals:
     void activationRequested(const StartupTokens &tokens);
 
 private:
-    bool handOver(QLocalSocket &socket, const StartupTokens &tokens);
-    void answer(QLocalSocket *socket);
+    struct Client;
+
+    void acceptClients();
+    void answer(Client *client);
+    void drop(Client *client);
 
     QString m_name;
-    QLocalServer *m_server = nullptr;
+    qintptr m_server = -1;
+    QSocketNotifier *m_listening = nullptr;
+    std::vector<std::unique_ptr<Client>> m_clients;
 };

@@ -1,13 +1,15 @@
+#include "localsocket.h"
 #include "singleinstance.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <future>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -23,6 +25,14 @@ SingleInstance::Outcome claimElsewhere(const QString &listFolder, const QString 
     while (later.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
         QCoreApplication::processEvents();
     return later.get();
+}
+
+// Whether the other end has closed the connection.
+bool closedByPeer(LocalSocket::Handle socket)
+{
+    pollfd entry{int(socket), POLLIN, 0};
+    char byte;
+    return ::poll(&entry, 1, 0) > 0 && ::recv(int(socket), &byte, 1, MSG_PEEK) <= 0;
 }
 
 } // namespace
@@ -88,19 +98,23 @@ void TestSingleInstance::strayClientsDoNotStopLaterStarts()
     QSignalSpy asked(&first, &SingleInstance::activationRequested);
 
     // One that says something else, one that never finishes, one that sends too much.
-    QLocalSocket wrong, silent, flood;
-    for (QLocalSocket *socket : {&wrong, &silent, &flood}) {
-        socket->connectToServer(SingleInstance::serverName(lists(), runtime()));
-        QVERIFY(socket->waitForConnected(10000));
-    }
-    wrong.write("hello\n\n");
-    silent.write("activate\nXDG_ACTIVATION_TOKEN=x\n");
-    flood.write(QByteArray(100000, 'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(wrong.state(), QLocalSocket::UnconnectedState, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(flood.state(), QLocalSocket::UnconnectedState, 10000);
+    const QString name = SingleInstance::serverName(lists(), runtime());
+    const LocalSocket::Handle wrong = LocalSocket::connectTo(name);
+    const LocalSocket::Handle silent = LocalSocket::connectTo(name);
+    const LocalSocket::Handle flood = LocalSocket::connectTo(name);
+    QVERIFY(wrong != LocalSocket::Invalid && silent != LocalSocket::Invalid &&
+            flood != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(wrong, "hello\n\n", 10000));
+    QVERIFY(LocalSocket::send(silent, "activate\nXDG_ACTIVATION_TOKEN=x\n", 10000));
+    QVERIFY(LocalSocket::send(flood, QByteArray(20000, 'x'), 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(closedByPeer(wrong), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(closedByPeer(flood), 10000);
+    QVERIFY(!closedByPeer(silent));
 
     QCOMPARE(claimElsewhere(lists(), runtime(), {}), SingleInstance::Outcome::HandedOver);
     QCOMPARE(asked.count(), 1);
+    for (const LocalSocket::Handle socket : {wrong, silent, flood})
+        LocalSocket::close(socket);
 }
 
 void TestSingleInstance::oneSocketPerListFolder()

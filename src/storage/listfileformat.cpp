@@ -36,7 +36,9 @@ bool isLineEnd(char c)
 
 bool isDelimiter(char c)
 {
-    return c == ',' || isLineEnd(c);
+    // All three delimiters lie at or below the comma, and most text above it: one comparison
+    // settles most bytes of long entries.
+    return static_cast<unsigned char>(c) <= ',' && (c == ',' || isLineEnd(c));
 }
 
 bool needsQuotes(QStringView entry)
@@ -78,7 +80,10 @@ QString decode(QByteArrayView bytes)
     // Fields are decoded one by one: a file kept for years can hold old entries in the legacy
     // code page next to new ones in UTF-8, and each must come back as it was meant.
     if (QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
-        // Every character counts, a byte-order mark at the start of an entry included.
+        // Every character counts, a byte-order mark at the start of an entry included, which
+        // the plain conversion would drop.
+        if (!bytes.startsWith(Utf8ByteOrderMark))
+            return QString::fromUtf8(bytes);
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                         QStringConverter::Flag::ConvertInitialBom);
         return utf8.decode(bytes);

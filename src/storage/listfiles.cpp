@@ -102,10 +102,11 @@ private:
     // Where the last whole line of the buffer ends; only the bytes not yet searched are looked at.
     qsizetype lastLineEnd()
     {
-        for (qsizetype i = m_buffer.size(); i > m_searched; --i)
-            if (isLineEnd(m_buffer[i - 1])) {
+        const char *const data = m_buffer.constData();
+        for (const char *p = data + m_buffer.size(); p > data + m_searched; --p)
+            if (isLineEnd(p[-1])) {
                 m_searched = 0;
-                return i;
+                return p - data;
             }
         m_searched = m_buffer.size();
         return 0;

@@ -1,5 +1,7 @@
 #include "programstarter.h"
 
+#include "activationtoken.h"
+#include "childenvironment.h"
 #include "commandline.h"
 #include "windowplacer.h"
 
@@ -24,13 +26,6 @@
 extern char **environ;
 
 namespace {
-
-// Variables that tie a start to the launcher's own startup; each start gets its own or none.
-bool isStartupVariable(const char *entry)
-{
-    return qstrncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 ||
-           qstrncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
-}
 
 // Why program cannot be run as it stands, or empty when it can. posix_spawn would say only
 // ENOENT or EACCES; the user is better served by naming what is wrong.
@@ -103,14 +98,18 @@ private:
 
 class PosixProgramStarter : public QObject, public ProgramStarter {
 public:
-    PosixProgramStarter()
+    explicit PosixProgramStarter(std::unique_ptr<ActivationTokenSource> tokens)
         : m_placer(createWindowPlacer())
+        , m_tokens(std::move(tokens))
     {}
 
     StartResult start(const QString &commandLine) override;
 
 private:
+    StartResult spawn(const QStringList &words, const QByteArray &token);
+
     std::unique_ptr<WindowPlacer> m_placer;
+    std::unique_ptr<ActivationTokenSource> m_tokens;
 };
 
 StartResult PosixProgramStarter::start(const QString &commandLine)
@@ -122,7 +121,18 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
     const QString program = words.first();
     if (const QString why = whyNotRunnable(program); !why.isEmpty())
         return StartResult::failed(QStringLiteral("%1: %2").arg(program, why));
+    if (!m_tokens)
+        return spawn(words, {});
+    // The program starts once the compositor has vouched for it, or has kept us waiting too
+    // long; a failure that late is one the checks above could not foresee.
+    awaitActivationToken(*m_tokens, this, ActivationTokenWaitMs,
+                         [this, words](const QByteArray &token) { spawn(words, token); });
+    return StartResult::ok();
+}
 
+StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArray &token)
+{
+    const QString program = words.first();
     std::vector<std::string> arguments;
     for (const QString &word : words)
         arguments.push_back(QFile::encodeName(word).toStdString());
@@ -131,15 +141,8 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> variables;
-    for (char **entry = environ; *entry; ++entry)
-        if (!isStartupVariable(*entry))
-            variables.emplace_back(*entry);
-    if (m_placer) {
-        const QByteArray id = m_placer->nextStartupId();
-        if (!id.isEmpty())
-            variables.push_back("DESKTOP_STARTUP_ID=" + id.toStdString());
-    }
+    std::vector<std::string> variables = childEnvironment(
+        environ, token, m_placer && token.isEmpty() ? m_placer->nextStartupId() : QByteArray());
     std::vector<char *> envp;
     for (std::string &variable : variables)
         envp.push_back(variable.data());
@@ -172,7 +175,7 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
 
     new ChildReaper(pid, this);
     if (m_placer)
-        m_placer->watch(pid);
+        m_placer->watch(pid, program);
     return StartResult::ok();
 }
 
@@ -180,5 +183,10 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
 
 std::unique_ptr<ProgramStarter> createProgramStarter()
 {
-    return std::make_unique<PosixProgramStarter>();
+    return std::make_unique<PosixProgramStarter>(createActivationTokenSource());
+}
+
+std::unique_ptr<ProgramStarter> createProgramStarter(std::unique_ptr<ActivationTokenSource> tokens)
+{
+    return std::make_unique<PosixProgramStarter>(std::move(tokens));
 }

@@ -55,7 +55,7 @@ public:
     }
 
     QByteArray nextStartupId() override;
-    void watch(qint64 pid) override;
+    void watch(qint64 pid, const QString &program) override;
 
 private:
     struct Watch {
@@ -184,7 +184,7 @@ QByteArray X11WindowPlacer::nextStartupId()
            QByteArray::number(++m_starts) + "_TIME" + QByteArray::number(m_userTime->last());
 }
 
-void X11WindowPlacer::watch(qint64 pid)
+void X11WindowPlacer::watch(qint64 pid, const QString &)
 {
     if (!connectOnce())
         return;
@@ -269,10 +269,9 @@ void X11WindowPlacer::dropExpired()
 
 } // namespace
 
-std::unique_ptr<WindowPlacer> createWindowPlacer()
+std::unique_ptr<WindowPlacer> createX11WindowPlacer()
 {
-    // Only a program that runs on X11 itself has a display to place windows on.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
     return std::make_unique<X11WindowPlacer>();
 }

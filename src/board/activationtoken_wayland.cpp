@@ -109,6 +109,7 @@ bool WaylandActivationTokenSource::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::KeyPress:
     case QEvent::MouseMove:
+    case QEvent::Enter:
         pump();
         break;
     default:

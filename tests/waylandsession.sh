@@ -47,7 +47,7 @@ DESKTOP
 sway)
     # sway refuses to run as root; its clients may.
     chown nobody "$work/runtime"
-    printf 'output HEADLESS-1 resolution 1280x1024\n' >"$work/sway.conf"
+    printf 'output HEADLESS-1 resolution 1280x1024\nxwayland disable\n' >"$work/sway.conf"
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         setpriv --reuid=65534 --regid=65534 --clear-groups \
         env HOME="$work/runtime" SWAYSOCK="$work/runtime/sway-ipc.sock" sway -c "$work/sway.conf" \

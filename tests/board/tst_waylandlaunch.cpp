@@ -97,8 +97,12 @@ void TestWaylandLaunch::initTestCase()
     qunsetenv("WAYLAND_DEBUG");
     m_launcher = std::make_unique<Launcher>(&m_names, &m_launches, m_starter.get());
     connect(m_board, &LaunchBoard::slotClicked, m_launcher.get(), &Launcher::launchSlot);
-    // Full screen, so that a button's place in the window is its place on the screen.
-    m_host.showFullScreen();
+    // Full screen where the click is a real one, so that a button's place in the window is its
+    // place on the screen.
+    if (m_compositor == "kwin")
+        m_host.showFullScreen();
+    else
+        m_host.show();
     QVERIFY(QTest::qWaitForWindowActive(&m_host, 15000));
     QTest::qWait(200);
 }

@@ -90,7 +90,8 @@ bool sessionIsAlive(qint64 leader)
     return false;
 }
 
-bool hasEnded(const WatchedStart &start, const std::function<bool(qint64)> &sessionAlive)
+bool hasEnded(const WatchedStart &start, const std::function<bool(qint64)> &sessionAlive,
+              int limitMs)
 {
-    return start.age.hasExpired(StartWatchLimitMs) || !sessionAlive(start.pid);
+    return start.age.hasExpired(limitMs) || !sessionAlive(start.pid);
 }

@@ -43,4 +43,5 @@ bool sessionIsAlive(qint64 leader);
 /// Whether start is over: given up on, or its process and every process of its session ended.
 /// (Each program is started as the leader of a session of its own.)
 bool hasEnded(const WatchedStart &start,
-              const std::function<bool(qint64)> &sessionAlive = sessionIsAlive);
+              const std::function<bool(qint64)> &sessionAlive = sessionIsAlive,
+              int limitMs = StartWatchLimitMs);

@@ -5,6 +5,9 @@
 #include "waylandclient.h"
 
 #include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -69,6 +72,7 @@ private slots:
 private:
     // A real click through the compositor where it takes input from a test, else one through Qt.
     void click(QAbstractButton *button);
+    void clickThroughMutter(QAbstractButton *button);
 
     QByteArray m_compositor = qgetenv("PELLUMO_COMPOSITOR");
     QTemporaryDir m_dir;
@@ -99,7 +103,7 @@ void TestWaylandLaunch::initTestCase()
     connect(m_board, &LaunchBoard::slotClicked, m_launcher.get(), &Launcher::launchSlot);
     // Full screen where the click is a real one, so that a button's place in the window is its
     // place on the screen.
-    if (m_compositor == "kwin")
+    if (m_compositor != "sway")
         m_host.showFullScreen();
     else
         m_host.show();
@@ -109,6 +113,10 @@ void TestWaylandLaunch::initTestCase()
 
 void TestWaylandLaunch::click(QAbstractButton *button)
 {
+    if (m_compositor == "mutter") {
+        clickThroughMutter(button);
+        return;
+    }
     if (m_compositor != "kwin") {
         QTest::mouseClick(button, Qt::LeftButton);
         return;
@@ -138,6 +146,33 @@ void TestWaylandLaunch::click(QAbstractButton *button)
     client->roundtrip();
     org_kde_kwin_fake_input_destroy(input);
     client->flush();
+}
+
+void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
+{
+    // Mutter's remote-desktop service gives a real pointer; its session lasts as long as the
+    // bus connection that made it.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    QDBusInterface desktop(service, "/org/gnome/Mutter/RemoteDesktop", service, bus);
+    const QDBusReply<QDBusObjectPath> path = desktop.call("CreateSession");
+    QVERIFY2(path.isValid(), qPrintable(path.error().message()));
+    QDBusInterface session(service, path.value().path(), service + ".Session", bus);
+    QDBusReply<void> reply = session.call("Start");
+    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+    // Into the corner first, where the pointer stops, then onto the button.
+    const QPoint centre = button->mapTo(&m_host, button->rect().center());
+    for (const QPointF &step : {QPointF(-5000, -5000), QPointF(centre)}) {
+        reply = session.call("NotifyPointerMotionRelative", step.x(), step.y());
+        QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+        QTest::qWait(300);
+    }
+    constexpr int LeftButton = 0x110;
+    session.call("NotifyPointerButton", LeftButton, true);
+    QTest::qWait(100);
+    session.call("NotifyPointerButton", LeftButton, false);
+    QTest::qWait(100);
+    session.call("Stop");
 }
 
 void TestWaylandLaunch::clickStartsTheProgramInFront()

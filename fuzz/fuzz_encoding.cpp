@@ -1,24 +1,24 @@
-// Files that are not valid UTF-8 are read as Windows-1252: every byte becomes a character, and
-// none is ever replaced.
+// Each field is read as UTF-8 where it is valid UTF-8 and in Windows-1252 otherwise: every byte
+// becomes a character, and none is ever replaced, whatever the other fields hold.
 
 #include "listfileformat.h"
 
 #include <QStringList>
-#include <QUtf8StringView>
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8())
-        return 0;
     qsizetype characters = 0;
+    qsizetype replacements = 0;
     for (const QString &entry : ListFileFormat::parse(bytes)) {
-        if (entry.contains(QChar::ReplacementCharacter))
-            std::abort();
+        replacements += entry.count(QChar::ReplacementCharacter);
         characters += entry.size();
     }
+    // A replacement character comes only from one that the bytes spell out in UTF-8.
+    if (replacements > QByteArrayView(bytes).count("\xEF\xBF\xBD"))
+        std::abort();
     // Fields never hold more characters than the file has bytes.
     if (characters > bytes.size())
         std::abort();

@@ -8,7 +8,7 @@ RUN_PACKAGES=(qt6-wayland)
 # The compositors are run headless by tests/waylandsession.sh (about 4 minutes to install).
 TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 python3-pyatspi
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
-    qt6-wayland kwin-wayland sway mutter)
+    wine64 qt6-wayland kwin-wayland sway mutter)
 
 # Installs those of the named Debian packages that are missing, so a second run is quick.
 ensure_packages() {

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent)
     : QMainWindow(parent)
@@ -57,6 +58,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
+    connect(m_store, &ListStore::entriesLeftOut, this, &LauncherWindow::showEntriesLeftOut);
     connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
         if (!reading && m_closeAfterRead)
             close();
@@ -94,9 +96,24 @@ void LauncherWindow::closeEvent(QCloseEvent *event)
 
 void LauncherWindow::showWriteFailures(const QStringList &failures)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle().trimmed(),
-                    tr("These list files could not be written; they are as they were:"),
-                    QMessageBox::Ok, this);
-    box.setInformativeText(failures.join(u'\n'));
+    showWarning(tr("The lists could not be saved."), failures);
+}
+
+void LauncherWindow::showEntriesLeftOut(const QStringList &files)
+{
+    const QString text = tr("A list holds at most %1 entries. The entries of these files that "
+                            "did not fit were left out, and saving will not keep them:")
+                             .arg(SlotList::MaxEntries);
+    // At startup the lists are read before the window shows; the message waits for it.
+    if (isVisible())
+        showWarning(text, files);
+    else
+        QTimer::singleShot(0, this, [this, text, files] { showWarning(text, files); });
+}
+
+void LauncherWindow::showWarning(const QString &text, const QStringList &details)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle().trimmed(), text, QMessageBox::Ok, this);
+    box.setInformativeText(details.join(u'\n'));
     box.exec();
 }

@@ -35,6 +35,8 @@ protected:
 
 private:
     void showWriteFailures(const QStringList &failures);
+    void showEntriesLeftOut(const QStringList &files);
+    void showWarning(const QString &text, const QStringList &details);
 
     LaunchBoard *m_board;
     DataInputPanel *m_input;

@@ -5,12 +5,12 @@
 #include "commandline.h"
 #include "windowplacer.h"
 
+#include <QBasicTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -21,6 +21,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 extern char **environ;
@@ -54,52 +55,69 @@ QString whyNotRunnable(const QString &program)
     return {};
 }
 
-// Waits for one started program without blocking: its pidfd turns readable when it ends, and it
-// is reaped then, so that it never lingers as a zombie.
+// Reaps the started programs as they end, so that none lingers as a zombie, without blocking.
+// A program is watched through a pidfd, which turns readable when it ends. Pidfds are descriptors,
+// so past a few hundred programs at once the rest are asked after now and then instead: clicking
+// on must never use up the descriptors that saving the lists needs.
 class ChildReaper : public QObject {
 public:
-    ChildReaper(pid_t pid, QObject *parent)
-        : QObject(parent)
-        , m_pid(pid)
-        , m_pidfd(int(syscall(SYS_pidfd_open, pid, 0)))
+    using QObject::QObject;
+
+    void add(pid_t pid)
     {
-        if (m_pidfd >= 0) {
-            m_notifier = new QSocketNotifier(m_pidfd, QSocketNotifier::Read, this);
-            connect(m_notifier, &QSocketNotifier::activated, this, &ChildReaper::reap);
-        } else {
-            // Kernels before 5.3 have no pidfd: ask now and then instead.
-            auto *timer = new QTimer(this);
-            connect(timer, &QTimer::timeout, this, &ChildReaper::reap);
-            timer->start(250);
+        if (m_watched.size() < MaxPidfds) {
+            const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+            // Kernels before 5.3 have no pidfd: such a program is asked after like the rest.
+            if (pidfd >= 0) {
+                auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, this);
+                connect(notifier, &QSocketNotifier::activated, this, [this, pid] { reap(pid); });
+                // The notifier has let go of the descriptor by the time it is destroyed.
+                connect(notifier, &QObject::destroyed, [pidfd] { ::close(pidfd); });
+                m_watched.emplace(pid, notifier);
+                return;
+            }
         }
+        m_polled.push_back(pid);
+        if (!m_poll.isActive())
+            m_poll.start(PollIntervalMs, this);
     }
-    ~ChildReaper() override
+
+protected:
+    void timerEvent(QTimerEvent *) override
     {
-        // The notifier goes before the descriptor it watches.
-        delete m_notifier;
-        if (m_pidfd >= 0)
-            ::close(m_pidfd);
+        std::erase_if(m_polled, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+        if (m_polled.empty())
+            m_poll.stop();
     }
 
 private:
-    void reap()
+    static constexpr size_t MaxPidfds = 256;
+    static constexpr int PollIntervalMs = 250;
+
+    void reap(pid_t pid)
     {
-        if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+        if (waitpid(pid, nullptr, WNOHANG) == 0)
             return;
-        if (m_notifier)
-            m_notifier->setEnabled(false);
-        deleteLater();
+        const auto found = m_watched.find(pid);
+        if (found == m_watched.end())
+            return;
+        QSocketNotifier *notifier = found->second;
+        m_watched.erase(found);
+        // Deleted later: this runs inside the notifier's own signal.
+        notifier->setEnabled(false);
+        notifier->deleteLater();
     }
 
-    pid_t m_pid;
-    int m_pidfd;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unordered_map<pid_t, QSocketNotifier *> m_watched;
+    std::vector<pid_t> m_polled;
+    QBasicTimer m_poll;
 };
 
 class PosixProgramStarter : public QObject, public ProgramStarter {
 public:
     explicit PosixProgramStarter(std::unique_ptr<ActivationTokenSource> tokens)
-        : m_placer(createWindowPlacer())
+        : m_reaper(new ChildReaper(this))
+        , m_placer(createWindowPlacer())
         , m_tokens(std::move(tokens))
     {}
 
@@ -108,6 +126,7 @@ public:
 private:
     StartResult spawn(const QStringList &words, const QByteArray &token);
 
+    ChildReaper *m_reaper;
     std::unique_ptr<WindowPlacer> m_placer;
     std::unique_ptr<ActivationTokenSource> m_tokens;
 };
@@ -141,8 +160,10 @@ StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArra
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> variables = childEnvironment(
-        environ, token, m_placer && token.isEmpty() ? m_placer->nextStartupId() : QByteArray());
+    // Asked for on every start, so that the placer pairs it with this start's watch; a token
+    // stands in for it where there is one.
+    const QByteArray startupId = m_placer ? m_placer->nextStartupId() : QByteArray();
+    std::vector<std::string> variables = childEnvironment(environ, token, startupId);
     std::vector<char *> envp;
     for (std::string &variable : variables)
         envp.push_back(variable.data());
@@ -162,6 +183,8 @@ StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArra
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Whatever the launcher holds open, inherited or its own, is none of the program's business.
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
 
     pid_t pid = 0;
     const bool searchPath = arguments.front().find('/') == std::string::npos;
@@ -173,7 +196,7 @@ StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArra
         return StartResult::failed(
             QStringLiteral("%1: %2").arg(program, QString::fromLocal8Bit(strerror(error))));
 
-    new ChildReaper(pid, this);
+    m_reaper->add(pid);
     if (m_placer)
         m_placer->watch(pid, program);
     return StartResult::ok();

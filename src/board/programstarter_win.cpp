@@ -4,15 +4,21 @@
 
 #include <QObject>
 
+#include <string>
+
 namespace {
 
 class WindowsProgramStarter : public ProgramStarter {
 public:
     StartResult start(const QString &commandLine) override
     {
-        if (startMaximized(reinterpret_cast<const wchar_t *>(commandLine.utf16())))
+        std::wstring reason;
+        if (startMaximized(reinterpret_cast<const wchar_t *>(commandLine.utf16()), &reason))
             return StartResult::ok();
-        return StartResult::failed(QObject::tr("the program could not be started"));
+        // The start says "program: the system's message", or nothing when no program was named.
+        if (reason.empty())
+            return StartResult::failed(QObject::tr("the launch string names no program"));
+        return StartResult::failed(QString::fromStdWString(reason));
     }
 };
 

@@ -10,6 +10,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -19,6 +26,39 @@ namespace {
 
 // A started program that has shown no window yet is given up on after this long.
 constexpr int WatchLimitMs = 10000;
+
+// The sessions that still have a process running, or nothing when that cannot be told. A process
+// that has ended but is not yet reaped does not count.
+std::optional<QSet<pid_t>> runningSessions()
+{
+    DIR *folder = opendir("/proc");
+    if (!folder)
+        return std::nullopt;
+    QSet<pid_t> sessions;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char text[512];
+        const ssize_t size = ::read(file, text, sizeof text - 1);
+        ::close(file);
+        if (size <= 0)
+            continue;
+        text[size] = '\0';
+        // "pid (command) state ppid pgrp session ...", where the command may hold anything.
+        const char *end = std::strrchr(text, ')');
+        char state = 0;
+        int parent = 0, group = 0, session = 0;
+        if (end && std::sscanf(end + 1, " %c %d %d %d", &state, &parent, &group, &session) == 4 &&
+            state != 'Z' && state != 'X')
+            sessions.insert(pid_t(session));
+    }
+    closedir(folder);
+    return sessions;
+}
 
 // The X server time of the user's last click or key press: the moment a start was asked for.
 class UserTime : public QObject {
@@ -60,29 +100,46 @@ public:
 private:
     struct Watch {
         pid_t pid;
+        /// The startup id handed to the program, or empty.
+        QByteArray startupId;
+        /// Set once the program and every process of its session have ended.
+        bool ended = false;
         QElapsedTimer age;
+    };
+    /// What a new window tells of whose it is.
+    struct Owner {
+        pid_t pid = 0;
+        QByteArray startupId;
+        bool normal = true;
     };
 
     bool connectOnce();
     std::vector<xcb_window_t> windowList(xcb_atom_t property, xcb_atom_t type) const;
-    quint32 cardinal(xcb_window_t window, xcb_atom_t property) const;
-    bool isNormal(xcb_window_t window) const;
+    Owner ownerOf(xcb_window_t window) const;
+    QByteArray text(xcb_window_t window, xcb_atom_t property) const;
     void readEvents();
+    void handleEvents(xcb_generic_event_t *(*next)(xcb_connection_t *));
     void findNewWindows();
+    std::vector<Watch>::iterator matchingWatch(const Owner &owner);
+    void noteEnded();
     void bringUp(xcb_window_t window);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<quint32> data);
-    void dropExpired();
+    void dropStale();
 
     xcb_connection_t *m_connection = nullptr;
     bool m_connectTried = false;
+    QSocketNotifier *m_notifier = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_clientList = 0, m_pid = 0, m_state = 0, m_maximizedVert = 0, m_maximizedHorz = 0,
-               m_activeWindow = 0, m_windowType = 0, m_typeNormal = 0;
+               m_activeWindow = 0, m_windowType = 0, m_typeNormal = 0, m_startupId = 0,
+               m_clientLeader = 0;
     UserTime *m_userTime;
     std::vector<Watch> m_watches;
     QSet<xcb_window_t> m_known;
     QTimer m_expiry;
     quint64 m_starts = 0;
+    // The id nextStartupId() gave last: it goes with the next watch(), the start it was made for.
+    QByteArray m_lastStartupId;
 };
 
 X11WindowPlacer::X11WindowPlacer()
@@ -90,7 +147,7 @@ X11WindowPlacer::X11WindowPlacer()
 {
     qApp->installEventFilter(m_userTime);
     m_expiry.setInterval(1000);
-    connect(&m_expiry, &QTimer::timeout, this, &X11WindowPlacer::dropExpired);
+    connect(&m_expiry, &QTimer::timeout, this, &X11WindowPlacer::dropStale);
 }
 
 bool X11WindowPlacer::connectOnce()
@@ -116,6 +173,8 @@ bool X11WindowPlacer::connectOnce()
         {&m_activeWindow, "_NET_ACTIVE_WINDOW"},
         {&m_windowType, "_NET_WM_WINDOW_TYPE"},
         {&m_typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {&m_startupId, "_NET_STARTUP_ID"},
+        {&m_clientLeader, "WM_CLIENT_LEADER"},
     };
     // All requests first, then all replies: one round trip to the server.
     std::vector<xcb_intern_atom_cookie_t> cookies;
@@ -131,9 +190,9 @@ bool X11WindowPlacer::connectOnce()
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
-    auto *notifier =
+    m_notifier =
         new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &X11WindowPlacer::readEvents);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11WindowPlacer::readEvents);
     return true;
 }
 
@@ -150,89 +209,145 @@ std::vector<xcb_window_t> X11WindowPlacer::windowList(xcb_atom_t property, xcb_a
     return result;
 }
 
-quint32 X11WindowPlacer::cardinal(xcb_window_t window, xcb_atom_t property) const
+X11WindowPlacer::Owner X11WindowPlacer::ownerOf(xcb_window_t window) const
 {
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1),
-        nullptr);
-    quint32 value = 0;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        value = *static_cast<const quint32 *>(xcb_get_property_value(reply));
-    free(reply);
-    return value;
+    // All requests first, then all replies: one round trip.
+    const xcb_get_property_cookie_t pid =
+        xcb_get_property(m_connection, 0, window, m_pid, XCB_ATOM_CARDINAL, 0, 1);
+    const xcb_get_property_cookie_t type =
+        xcb_get_property(m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 32);
+    const xcb_get_property_cookie_t leader =
+        xcb_get_property(m_connection, 0, window, m_clientLeader, XCB_ATOM_WINDOW, 0, 1);
+    const auto value = [this](xcb_get_property_cookie_t cookie) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+        std::optional<quint32> result;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            result = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        free(reply);
+        return result;
+    };
+    Owner owner;
+    owner.pid = pid_t(value(pid).value_or(0));
+    // A window that names no type counts as a normal one.
+    owner.normal = value(type).value_or(m_typeNormal) == m_typeNormal;
+    const xcb_window_t leaderWindow = value(leader).value_or(0);
+    // Programs put the startup id on the window itself or on their group's leader.
+    owner.startupId = text(window, m_startupId);
+    if (owner.startupId.isEmpty() && leaderWindow != 0 && leaderWindow != window)
+        owner.startupId = text(leaderWindow, m_startupId);
+    return owner;
 }
 
-bool X11WindowPlacer::isNormal(xcb_window_t window) const
+QByteArray X11WindowPlacer::text(xcb_window_t window, xcb_atom_t property) const
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        m_connection, xcb_get_property(m_connection, 0, window, m_windowType, XCB_ATOM_ATOM, 0, 32),
+        m_connection,
+        xcb_get_property(m_connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
         nullptr);
-    // A window that names no type counts as a normal one.
-    bool normal = true;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        normal = *static_cast<const xcb_atom_t *>(xcb_get_property_value(reply)) == m_typeNormal;
+    QByteArray result;
+    if (reply && reply->format == 8)
+        result = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                            xcb_get_property_value_length(reply));
     free(reply);
-    return normal;
+    return result;
 }
 
 QByteArray X11WindowPlacer::nextStartupId()
 {
     // Without a click or key press of the user, no time can be vouched for.
-    if (m_userTime->last() == 0)
-        return {};
-    return QByteArrayLiteral("pellumo-") + QByteArray::number(getpid()) + '-' +
-           QByteArray::number(++m_starts) + "_TIME" + QByteArray::number(m_userTime->last());
+    m_lastStartupId.clear();
+    if (m_userTime->last() != 0)
+        m_lastStartupId = QByteArrayLiteral("pellumo-") + QByteArray::number(getpid()) + '-' +
+                          QByteArray::number(++m_starts) + "_TIME" +
+                          QByteArray::number(m_userTime->last());
+    return m_lastStartupId;
 }
 
 void X11WindowPlacer::watch(qint64 pid, const QString &)
 {
     if (!connectOnce())
         return;
-    if (m_watches.empty()) {
-        // Only windows that appear from now on can be the started program's.
-        const std::vector<xcb_window_t> current = windowList(m_clientList, XCB_ATOM_WINDOW);
-        m_known = QSet<xcb_window_t>(current.begin(), current.end());
-        m_expiry.start();
-    }
-    m_watches.push_back({pid_t(pid), {}});
+    // Windows there before the start cannot be its own; any that appeared since the last look
+    // go to the starts awaited so far.
+    findNewWindows();
+    m_watches.push_back({pid_t(pid), std::exchange(m_lastStartupId, {}), false, {}});
     m_watches.back().age.start();
+    if (!m_expiry.isActive())
+        m_expiry.start();
+    handleEvents(xcb_poll_for_queued_event);
 }
 
 void X11WindowPlacer::readEvents()
 {
-    bool clientListChanged = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-            reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == m_clientList)
-            clientListChanged = true;
-        free(event);
-    }
-    if (clientListChanged && !m_watches.empty())
+    handleEvents(xcb_poll_for_event);
+}
+
+void X11WindowPlacer::handleEvents(xcb_generic_event_t *(*next)(xcb_connection_t *))
+{
+    for (;;) {
+        bool clientListChanged = false;
+        while (xcb_generic_event_t *event = next(m_connection)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == m_clientList)
+                clientListChanged = true;
+            free(event);
+        }
+        if (!clientListChanged || m_watches.empty())
+            break;
         findNewWindows();
+        // Events that came in while a reply was awaited wait in xcb's queue, where the socket
+        // notifier never tells of them.
+        next = xcb_poll_for_queued_event;
+    }
+    // A lost connection would keep the socket readable for ever.
+    if (xcb_connection_has_error(m_connection))
+        m_notifier->setEnabled(false);
 }
 
 void X11WindowPlacer::findNewWindows()
 {
-    for (const xcb_window_t window : windowList(m_clientList, XCB_ATOM_WINDOW)) {
-        if (m_known.contains(window))
+    const std::vector<xcb_window_t> windows = windowList(m_clientList, XCB_ATOM_WINDOW);
+    for (const xcb_window_t window : windows) {
+        if (m_known.contains(window) || m_watches.empty())
             continue;
-        m_known.insert(window);
-        const pid_t windowPid = pid_t(cardinal(window, m_pid));
-        // The program's own window; or one of a process in its session, as when it was started
-        // through a shell; or, for a window that names no process, the first normal one while a
-        // single start is awaited.
-        auto match = std::find_if(m_watches.begin(), m_watches.end(), [&](const Watch &w) {
-            return windowPid != 0 && (windowPid == w.pid || getsid(windowPid) == w.pid);
-        });
-        if (match == m_watches.end() && windowPid == 0 && m_watches.size() == 1 && isNormal(window))
-            match = m_watches.begin();
+        const auto match = matchingWatch(ownerOf(window));
         if (match == m_watches.end())
             continue;
         m_watches.erase(match);
         bringUp(window);
     }
+    // Windows closed since are forgotten, so that the list stays short.
+    m_known = QSet<xcb_window_t>(windows.begin(), windows.end());
     if (m_watches.empty())
         m_expiry.stop();
+}
+
+std::vector<X11WindowPlacer::Watch>::iterator X11WindowPlacer::matchingWatch(const Owner &owner)
+{
+    // A window that bears the startup id handed to a start is that start's, whoever shows it, as
+    // when the program passed its work on to one already running. Otherwise it is the program's
+    // own window, or one of a process in its session, as when it was started through a shell.
+    auto match = std::find_if(m_watches.begin(), m_watches.end(), [&](const Watch &w) {
+        if (!owner.startupId.isEmpty())
+            return owner.startupId == w.startupId;
+        return !w.ended && owner.pid != 0 && (owner.pid == w.pid || getsid(owner.pid) == w.pid);
+    });
+    if (match != m_watches.end() || owner.pid != 0 || !owner.startupId.isEmpty() || !owner.normal)
+        return match;
+    // Whose a window is that names no process cannot be told: it is taken for the first new one
+    // of a start only while that start still runs, and only when it is the one start that does.
+    noteEnded();
+    const auto running = [](const Watch &w) { return !w.ended; };
+    if (std::count_if(m_watches.begin(), m_watches.end(), running) == 1)
+        match = std::find_if(m_watches.begin(), m_watches.end(), running);
+    return match;
+}
+
+void X11WindowPlacer::noteEnded()
+{
+    const std::optional<QSet<pid_t>> sessions = runningSessions();
+    for (Watch &w : m_watches)
+        w.ended = sessions ? !sessions->contains(w.pid) : ::kill(w.pid, 0) != 0;
 }
 
 void X11WindowPlacer::bringUp(xcb_window_t window)
@@ -260,9 +375,14 @@ void X11WindowPlacer::sendToRoot(xcb_window_t window, xcb_atom_t type,
                    reinterpret_cast<const char *>(&message));
 }
 
-void X11WindowPlacer::dropExpired()
+void X11WindowPlacer::dropStale()
 {
-    std::erase_if(m_watches, [](const Watch &w) { return w.age.hasExpired(WatchLimitMs); });
+    // A start whose processes have all ended can show no window of its own any more; only its
+    // startup id may still turn up, on a window of a program it handed its work to.
+    noteEnded();
+    std::erase_if(m_watches, [](const Watch &w) {
+        return w.age.hasExpired(WatchLimitMs) || (w.ended && w.startupId.isEmpty());
+    });
     if (m_watches.empty())
         m_expiry.stop();
 }

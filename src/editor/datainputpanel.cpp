@@ -1,6 +1,7 @@
 #include "datainputpanel.h"
 
 #include "layout.h"
+#include "onelinevalidator.h"
 #include "slotlist.h"
 
 #include <QLabel>
@@ -46,6 +47,7 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     m_namesOption->setChecked(true);
 
     connect(m_add, &QPushButton::clicked, this, &DataInputPanel::add);
+    m_entry->setValidator(new OneLineValidator(m_entry));
     connect(m_entry, &QLineEdit::returnPressed, this, &DataInputPanel::add);
     connect(m_delete, &QPushButton::clicked, this, &DataInputPanel::deleteSelected);
     connect(m_edit, &QPushButton::clicked, this, &DataInputPanel::edit);

@@ -3,6 +3,10 @@
 #include "localencoding.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
+#include <QUtf8StringView>
+
+#include <algorithm>
 
 namespace ListFileFormat {
 namespace {
@@ -35,49 +39,81 @@ bool isDelimiter(char c)
     return c == ',' || isLineEnd(c);
 }
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F. Its five unassigned bytes map to the C1
-// controls of the same value, as Windows itself decodes them, so no byte is ever lost.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString fromWindows1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        *out++ = (code >= 0x80 && code < 0xA0) ? QChar(Cp1252High[code - 0x80]) : QChar(code);
-    }
-    return text;
-}
-
-bool needsQuotes(const QString &entry)
+bool needsQuotes(QStringView entry)
 {
     // A leading byte-order mark would be taken for the file's own and dropped on reading.
     return entry.isEmpty() || isBlank(entry.front()) || isBlank(entry.back()) ||
            entry.front() == Quote || entry.front() == ByteOrderMark || entry.contains(u',');
 }
 
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Entries come from one-line fields and from files whose lines end at every line break, so none
+// should hold one; should one slip through, it must not split the entry in two on disk.
+QString withoutLineBreaks(const QString &entry)
+{
+    if (std::none_of(entry.begin(), entry.end(), [](QChar c) { return isLineEnd(c); }))
+        return entry;
+    QString text;
+    text.reserve(entry.size());
+    for (qsizetype i = 0; i < entry.size(); ++i) {
+        if (!isLineEnd(entry[i])) {
+            text += entry[i];
+            continue;
+        }
+        if (entry[i] == u'\r' && i + 1 < entry.size() && entry[i + 1] == u'\n')
+            ++i;
+        text += u' ';
+    }
+    return text;
+}
+
 } // namespace
+
+QString decode(QByteArrayView bytes)
+{
+    // Fields are decoded one by one: a file kept for years can hold old entries in the legacy
+    // code page next to new ones in UTF-8, and each must come back as it was meant.
+    if (QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
+        // Every character counts, a byte-order mark at the start of an entry included.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                        QStringConverter::Flag::ConvertInitialBom);
+        return utf8.decode(bytes);
+    }
+    return LocalEncoding::decodeLegacy(bytes);
+}
 
 FieldReader::FieldReader(QByteArrayView bytes)
     : m_bytes(bytes)
-    , m_local(LocalEncoding::isValid(bytes))
+{}
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
     // A byte-order mark that an editor put in front of the first line is no part of it.
-    if (m_local && m_bytes.startsWith(Utf8ByteOrderMark))
-        m_position = Utf8ByteOrderMark.size();
-}
-
-QString FieldReader::decode(QByteArrayView bytes) const
-{
-    return m_local ? LocalEncoding::decode(bytes) : fromWindows1252(bytes);
+    return bytes.startsWith(Utf8ByteOrderMark) ? bytes.sliced(Utf8ByteOrderMark.size()) : bytes;
 }
 
 Field FieldReader::next()
+{
+    Field field;
+    scan([&field](QByteArrayView text, bool quoted) {
+        field.text = decode(text);
+        field.quoted = quoted;
+    });
+    return field;
+}
+
+bool FieldReader::skip()
+{
+    bool accepted = false;
+    scan([&accepted](QByteArrayView text, bool quoted) { accepted = quoted || !text.isEmpty(); });
+    return accepted;
+}
+
+template <typename Take> void FieldReader::scan(Take take)
 {
     // Plain pointers: this loop runs over every byte of files of up to 32767 lines.
     const char *const begin = m_bytes.data();
@@ -86,9 +122,7 @@ Field FieldReader::next()
     while (p < end && isBlank(*p))
         ++p;
 
-    Field field;
     if (p < end && *p == QuoteByte) {
-        field.quoted = true;
         ++p;
         // A doubled quote stands for one; a lone one closes the field. A quote left open ends at
         // the line end, so one damaged line cannot swallow the rest of the file.
@@ -108,7 +142,7 @@ Field FieldReader::next()
             ++p;
             break;
         }
-        field.text = decode(text);
+        take(QByteArrayView(text), true);
         while (p < end && !isDelimiter(*p))
             ++p;
     } else {
@@ -118,7 +152,7 @@ Field FieldReader::next()
         const char *last = p;
         while (last > start && isBlank(last[-1]))
             --last;
-        field.text = decode(QByteArrayView(start, last - start));
+        take(QByteArrayView(start, last - start), false);
     }
 
     // The delimiter: a comma, or a line end of CR LF, LF or a lone CR.
@@ -129,14 +163,14 @@ Field FieldReader::next()
             ++p;
     }
     m_position = p - begin;
-    return field;
 }
 
 QString field(const QString &entry)
 {
-    if (!needsQuotes(entry))
-        return entry;
-    QString quoted = entry;
+    QString text = withoutLineBreaks(entry);
+    if (!needsQuotes(text))
+        return text;
+    QString quoted = std::move(text);
     quoted.replace(Quote, QLatin1String("\"\""));
     return Quote + quoted + Quote;
 }
@@ -145,7 +179,7 @@ QByteArray encode(const QStringList &entries)
 {
     QByteArray bytes;
     for (const QString &entry : entries) {
-        bytes += field(entry).toLocal8Bit();
+        bytes += LocalEncoding::encode(field(entry));
         bytes += "\r\n";
     }
     return bytes;
@@ -154,7 +188,7 @@ QByteArray encode(const QStringList &entries)
 QStringList parse(QByteArrayView bytes)
 {
     QStringList entries;
-    FieldReader reader(bytes);
+    FieldReader reader(withoutByteOrderMark(bytes));
     while (!reader.atEnd()) {
         Field f = reader.next();
         if (f.accepted())

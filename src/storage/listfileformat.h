@@ -18,9 +18,9 @@ struct Field {
     bool accepted() const { return quoted || !text.isEmpty(); }
 };
 
-/// Reads the fields of a list file's bytes one at a time. The file is taken to be in the
-/// system's 8-bit encoding; one that is not valid there (a file from an old Windows machine) is
-/// read as Windows-1252 instead, so no byte is ever replaced.
+/// Reads the fields of whole lines of a list file one at a time. Each field that is valid UTF-8 is
+/// read as UTF-8, any other in the legacy 8-bit code page, so that a file that mixes the two (an
+/// old list with new entries added) loses nothing and no byte is ever replaced.
 class FieldReader {
 public:
     explicit FieldReader(QByteArrayView bytes);
@@ -28,16 +28,26 @@ public:
     bool atEnd() const { return m_position >= m_bytes.size(); }
     /// The next field; consumes at least one byte unless atEnd().
     Field next();
+    /// Passes over the next field without decoding it; returns whether it is an entry.
+    bool skip();
+    /// How many bytes next() and skip() have consumed.
+    qsizetype position() const { return m_position; }
 
 private:
-    QString decode(QByteArrayView bytes) const;
+    template <typename Take> void scan(Take take);
 
     QByteArrayView m_bytes;
     qsizetype m_position = 0;
-    bool m_local = true;
 };
 
-/// The text of one line for entry, quoted when reading it back bare would change it.
+/// The bytes of a file without the UTF-8 byte-order mark that some editors put in front.
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes);
+
+/// The text of a field's bytes: UTF-8 where they are valid UTF-8, else the legacy code page.
+QString decode(QByteArrayView bytes);
+
+/// The text of one line for entry, quoted when reading it back bare would change it. A line
+/// break inside the entry, which would split it in two on reading, is written as a blank.
 QString field(const QString &entry);
 
 /// The bytes of a whole list file holding entries.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -27,15 +28,47 @@ private:
     QString m_folder;
 };
 
-/// Replaces the file at path with entries, creating its folder when missing. The file is
-/// written whole or not at all: on failure the old file stays as it was, and errorString (when
-/// given) receives the system's reason.
+/// A new version of a list file, written in full beside the old one, which it replaces only on
+/// commit(). Destroyed uncommitted, it leaves the old file as it was.
+class PendingListFile {
+public:
+    explicit PendingListFile(const QString &path);
+
+    /// Writes entries, creating the folder (private to the user) when missing, and checks that
+    /// every byte reached the disk. New files are readable by their owner only.
+    bool prepare(const QStringList &entries);
+    /// Replaces the old file with the prepared one.
+    bool commit();
+    /// The system's reason for the last failure.
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString &reason);
+
+    QString m_path;
+    QSaveFile m_file;
+    QString m_error;
+};
+
+/// Replaces the file at path with entries. The file is written whole or not at all: on failure
+/// the old file stays as it was, and errorString (when given) receives the system's reason.
 bool writeListFile(const QString &path, const QStringList &entries, QString *errorString = nullptr);
+
+/// Deletes the list file at path unless it is read-only; returns whether it is gone.
+bool removeListFile(const QString &path);
+
+/// What became of one read.
+struct ListFileRead {
+    /// False when there was no regular file to read at the path.
+    bool opened = false;
+    /// Entries of the file that the list had no room for.
+    qint64 leftOut = 0;
+};
 
 /// Appends every entry of the file at path to list, letting the event loop run while it reads
 /// so that the window stays responsive. Commands that run meanwhile see the list as far as it
-/// has been read; the rest is appended after whatever they left. The read stops early when the
-/// list is destroyed, or when stopRequested (when given) turns true while it yields. Returns false
-/// when the file could not be opened.
-bool readListFile(const QString &path, SlotList &list,
-                  const std::function<bool()> &stopRequested = {});
+/// has been read; the rest is appended after whatever they left. Once the list is full, the rest
+/// of the file is only counted. The read stops early when the list is destroyed, or when
+/// stopRequested (when given) turns true while it yields.
+ListFileRead readListFile(const QString &path, SlotList &list,
+                          const std::function<bool()> &stopRequested = {});

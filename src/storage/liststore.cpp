@@ -25,23 +25,46 @@ void ListStore::read(const QString &namesPath, const QString &launchesPath)
         emit readingChanged(false);
     });
 
-    const auto stop = [this] { return m_stopRequested; };
-    readListFile(namesPath, *m_names, stop);
+    QStringList leftOut;
+    const auto readOne = [&](const QString &path, SlotList &list) {
+        const ListFileRead read = readListFile(path, list, [this] { return m_stopRequested; });
+        if (read.leftOut > 0)
+            leftOut.append(
+                tr("%1: %n entries left out", nullptr, int(qMin<qint64>(read.leftOut, INT_MAX)))
+                    .arg(QDir::toNativeSeparators(path)));
+    };
+    readOne(namesPath, *m_names);
     if (!m_stopRequested)
-        readListFile(launchesPath, *m_launches, stop);
+        readOne(launchesPath, *m_launches);
+    if (!leftOut.isEmpty() && !m_stopRequested)
+        emit entriesLeftOut(leftOut);
 }
 
 QStringList ListStore::write(const QString &namesPath, const QString &launchesPath) const
 {
-    QStringList failures;
-    const auto writeOne = [&failures](const QString &path, const SlotList &list) {
-        QString reason;
-        if (!writeListFile(path, list.entries(), &reason))
-            failures.append(tr("%1: %2").arg(QDir::toNativeSeparators(path), reason));
+    const auto failure = [](const QString &path, const PendingListFile &file) {
+        return tr("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
     };
-    writeOne(namesPath, *m_names);
-    writeOne(launchesPath, *m_launches);
-    return failures;
+    // Names and launch strings pair up by line alone: a new names file beside an old launch
+    // file would start the wrong programs, so either both are replaced or neither.
+    PendingListFile names(namesPath);
+    PendingListFile launches(launchesPath);
+    QStringList failures;
+    if (!names.prepare(m_names->entries()))
+        failures.append(failure(namesPath, names));
+    if (!launches.prepare(m_launches->entries()))
+        failures.append(failure(launchesPath, launches));
+    if (failures.isEmpty() && !names.commit())
+        failures.append(failure(namesPath, names));
+    if (!failures.isEmpty()) {
+        failures.append(tr("Neither file was changed."));
+        return failures;
+    }
+    if (!launches.commit())
+        return {failure(launchesPath, launches),
+                tr("%1 was saved without it: the two files no longer belong together.")
+                    .arg(QDir::toNativeSeparators(namesPath))};
+    return {};
 }
 
 void ListStore::clear()
@@ -50,7 +73,7 @@ void ListStore::clear()
     m_launches->removeAll();
     for (const QString &path :
          {m_files.names(), m_files.launches(), m_files.spare3(), m_files.spare4()})
-        QFile::remove(path);
+        removeListFile(path);
 }
 
 void ListStore::stopReading()

@@ -21,19 +21,25 @@ public:
     bool isReading() const { return m_reading; }
 
     /// Appends the entries of namesPath to the name list, then those of launchesPath to the
-    /// launch list, letting the event loop run meanwhile.
+    /// launch list, letting the event loop run meanwhile. Entries that found no room are
+    /// reported once, after both reads, through entriesLeftOut().
     void read(const QString &namesPath, const QString &launchesPath);
-    /// Writes the name list to namesPath, then the launch list to launchesPath. Returns one line
-    /// for each file that could not be written, naming it and the system's reason.
+    /// Writes the name list to namesPath and the launch list to launchesPath as a pair: both
+    /// files are prepared in full before either replaces its old file, so that on any failure
+    /// both stay as they were. Returns nothing on success, else one line for each file that
+    /// failed, naming it and the system's reason, and a last line saying what was kept.
     QStringList write(const QString &namesPath, const QString &launchesPath) const;
     /// Empties both lists, then deletes the names file, the launch file and the two spare files,
-    /// passing over any that cannot be deleted. The backups stay.
+    /// passing over any that cannot be deleted or are read-only. The backups stay.
     void clear();
     /// Makes a running read stop after the field it is at, before the next file.
     void stopReading();
 
 signals:
     void readingChanged(bool reading);
+    /// A read found more entries than a list could take: one line for each such file, naming it
+    /// and how many entries were left out.
+    void entriesLeftOut(const QStringList &files);
 
 private:
     ListFiles m_files;

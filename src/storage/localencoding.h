@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
-/// Text in the system's 8-bit encoding: UTF-8 on Linux, the ANSI code page on Windows.
+/// The 8-bit encodings of list files: UTF-8, and the legacy code page that lists written on older
+/// systems use (Windows-1252 on Linux, the ANSI code page on Windows).
 namespace LocalEncoding {
 
-/// Whether bytes are valid text in that encoding.
-bool isValid(QByteArrayView bytes);
+/// Text from bytes in the legacy code page; every byte becomes a character, none is replaced.
+QString decodeLegacy(QByteArrayView bytes);
 
-QString decode(QByteArrayView bytes);
+/// The bytes that a list file holds for text.
+QByteArray encode(QStringView text);
 
 } // namespace LocalEncoding

@@ -5,11 +5,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool isAliveOrZombie(qint64 pid)
 {
     return QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// The processes of this one that run the program named command, ended ones not counted.
+QList<qint64> runningChildren(const QByteArray &command)
+{
+    QList<qint64> pids;
+    const QByteArray self = QByteArray::number(getpid());
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (command) state ppid ...
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf(" ("), close = line.lastIndexOf(") ");
+        if (open < 0 || close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.mid(open + 2, close - open - 2) == command && fields.size() > 1 &&
+            fields[0] != "Z" && fields[1] == self)
+            pids.append(entry.toLongLong());
+    }
+    return pids;
 }
 
 } // namespace
@@ -27,6 +58,8 @@ private slots:
     void failures();
     void doesNotWaitForTheProgram();
     void leavesNoZombie();
+    void theProgramGetsOnlyTheStandardDescriptors();
+    void manyRunningProgramsDoNotHoldADescriptorEach();
 
 private:
     QStringList dumpAfter(const QString &commandLine);
@@ -178,6 +211,42 @@ void TestProgramStarter::leavesNoZombie()
     QVERIFY(pid > 0);
     // Reaped as it ends, while the event loop runs; a zombie would keep its /proc entry.
     QTRY_VERIFY_WITH_TIMEOUT(!isAliveOrZombie(pid), 10000);
+}
+
+void TestProgramStarter::theProgramGetsOnlyTheStandardDescriptors()
+{
+    // Descriptors the launcher holds without close-on-exec, such as ones it inherited.
+    const int file = ::open("/dev/null", O_RDONLY);
+    int pipeEnds[2];
+    QVERIFY(file >= 0);
+    QVERIFY(::pipe(pipeEnds) == 0);
+    const QStringList arguments = dumpAfter(m_helper + " fds");
+    ::close(file);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    QCOMPARE(arguments, QStringList{"fds"});
+    QCOMPARE(dumped("descriptors"), QStringLiteral("0 1 2"));
+}
+
+void TestProgramStarter::manyRunningProgramsDoNotHoldADescriptorEach()
+{
+    constexpr int Programs = 600;
+    const int before = openDescriptors();
+    int started = 0;
+    for (int i = 0; i < Programs; ++i)
+        started += bool(m_starter->start("sleep 1000"));
+    const QList<qint64> children = runningChildren("sleep");
+    const int held = openDescriptors() - before;
+    for (const qint64 pid : children)
+        ::kill(pid_t(pid), SIGKILL);
+    QCOMPARE(started, Programs);
+    QCOMPARE(children.size(), Programs);
+    // Far fewer than one each, so that clicking on cannot use up the descriptors a save needs.
+    QVERIFY2(held < Programs / 2, qPrintable(QString::number(held)));
+    // Every one is reaped, those without a descriptor of their own too.
+    for (const qint64 pid : children)
+        QTRY_VERIFY_WITH_TIMEOUT(!isAliveOrZombie(pid), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before + 2, 10000);
 }
 
 QTEST_MAIN(TestProgramStarter)

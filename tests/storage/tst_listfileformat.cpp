@@ -15,6 +15,10 @@ private slots:
     void field();
     void encodeWritesCrLfAfterEveryLine();
     void decodeFallsBackToWindows1252();
+    void encodingIsDecidedPerField_data();
+    void encodingIsDecidedPerField();
+    void lineBreaksNeverSplitAnEntry_data();
+    void lineBreaksNeverSplitAnEntry();
     void roundTrip_data();
     void roundTrip();
     void roundTripGenerated();
@@ -107,8 +111,6 @@ void TestListFileFormat::encodeWritesCrLfAfterEveryLine()
 
 void TestListFileFormat::decodeFallsBackToWindows1252()
 {
-    // One stray byte decides the whole file, so valid UTF-8 elsewhere is read as 1252 too.
-    QCOMPARE(ListFileFormat::parse("\xc3\xa9\r\n\x93q\x94\r\n"), (QStringList{"Ã©", "“q”"}));
     // The five bytes that 1252 leaves unassigned survive as the controls of the same value.
     QCOMPARE(ListFileFormat::parse("\x81\x8d\x8f\x90\x9d"),
              QStringList{"\u0081\u008d\u008f\u0090\u009d"});
@@ -119,6 +121,65 @@ void TestListFileFormat::decodeFallsBackToWindows1252()
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().size(), 128);
     QVERIFY(!entries.first().contains(QChar::ReplacementCharacter));
+}
+
+void TestListFileFormat::encodingIsDecidedPerField_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+
+    // An old list in Windows-1252 that gained entries in UTF-8 later: each keeps its meaning.
+    QTest::newRow("UTF-8 line, then 1252 line")
+        << QByteArray("caf\xc3\xa9\r\n\x93q\x94\r\n") << QStringList{"café", "“q”"};
+    QTest::newRow("1252 line, then UTF-8 line")
+        << QByteArray("caf\xe9\r\nna\xc3\xafve \xe2\x82\xac\r\n") << QStringList{"café", "naïve €"};
+    QTest::newRow("mixed within one line, split by a comma")
+        << QByteArray("\xc3\xa9t\xc3\xa9,\xe9t\xe9\r\n") << QStringList{"été", "été"};
+    QTest::newRow("quoted 1252 field next to UTF-8")
+        << QByteArray("\"a, \x80\"\r\n\xe2\x82\xac\r\n") << QStringList{"a, €", "€"};
+    QTest::newRow("byte-order mark, then a 1252 line")
+        << QByteArray("\xef\xbb\xbfok\r\nd\xe9j\xe0\r\n") << QStringList{"ok", "déjà"};
+}
+
+void TestListFileFormat::encodingIsDecidedPerField()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    QCOMPARE(ListFileFormat::parse(bytes), entries);
+    // The next save writes every entry as UTF-8, and it reads back the same.
+    QCOMPARE(ListFileFormat::parse(encode(entries)), entries);
+}
+
+void TestListFileFormat::lineBreaksNeverSplitAnEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("LF inside") << "a\nb"
+                               << "a b";
+    QTest::newRow("CR LF inside") << "a\r\nb"
+                                  << "a b";
+    QTest::newRow("lone CR inside") << "a\rb"
+                                    << "a b";
+    QTest::newRow("two breaks") << "a\n\nb"
+                                << "a  b";
+    QTest::newRow("at the end") << "path\n"
+                                << "path ";
+    QTest::newRow("at the start") << "\r\nx"
+                                  << " x";
+    QTest::newRow("only a break") << "\n"
+                                  << " ";
+}
+
+void TestListFileFormat::lineBreaksNeverSplitAnEntry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, readBack);
+    // A list that somehow holds a line break still writes one line per entry, so the entries
+    // after it keep their slots.
+    const QByteArray bytes = encode({entry, "next"});
+    QCOMPARE(bytes.count("\r\n"), 2);
+    QCOMPARE(bytes.count('\r') + bytes.count('\n'), 4);
+    QCOMPARE(ListFileFormat::parse(bytes), (QStringList{readBack, "next"}));
 }
 
 void TestListFileFormat::roundTrip_data()

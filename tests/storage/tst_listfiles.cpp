@@ -1,10 +1,14 @@
 #include "filesizelimit.h"
 #include "listfiles.h"
 #include "slotlist.h"
+#include "specialfile.h"
 
 #include "testsupport.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +38,13 @@ private slots:
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void fullListTakesNoMore();
+    void specialFilesAreLeftAlone_data();
+    void specialFilesAreLeftAlone();
+    void linksToRegularFilesStillWork();
+    void readsInPiecesAcrossLines_data();
+    void readsInPiecesAcrossLines();
+    void overlongLineEndsTheRead();
+    void newFilesArePrivate();
     void readLetsCommandsRunAndSeeTheListSoFar();
     void readSurvivesTheListGoing();
 
@@ -68,8 +79,8 @@ void TestListFiles::writeCreatesTheFolderAndReadAppends()
 
     SlotList list;
     list.append("kept");
-    QVERIFY(readListFile(path, list));
-    QVERIFY(readListFile(path, list));
+    QVERIFY(readListFile(path, list).opened);
+    QVERIFY(readListFile(path, list).opened);
     QCOMPARE(list.entries(), (QStringList{"kept", "Firefox", "a, b", "", "Firefox", "a, b", ""}));
     QCOMPARE(list.selection(), -1);
 }
@@ -81,7 +92,7 @@ void TestListFiles::emptyListIsAZeroLengthFile()
     QVERIFY(writeListFile(path, {}));
     QCOMPARE(contents(path), QByteArray());
     SlotList list;
-    QVERIFY(readListFile(path, list));
+    QVERIFY(readListFile(path, list).opened);
     QCOMPARE(list.count(), 0);
 }
 
@@ -89,7 +100,7 @@ void TestListFiles::missingFileAddsNothing()
 {
     SlotList list;
     list.append("kept");
-    QVERIFY(!readListFile(m_dir->filePath("absent.dat"), list));
+    QVERIFY(!readListFile(m_dir->filePath("absent.dat"), list).opened);
     QCOMPARE(list.entries(), QStringList{"kept"});
 }
 
@@ -134,10 +145,149 @@ void TestListFiles::fullListTakesNoMore()
     QVERIFY(writeListFile(path, numbered(SlotList::MaxEntries + 5)));
     SlotList list;
     list.append("first");
-    QVERIFY(readListFile(path, list));
+    const ListFileRead read = readListFile(path, list);
+    QVERIFY(read.opened);
+    QCOMPARE(read.leftOut, 6);
     QCOMPARE(list.count(), SlotList::MaxEntries);
     QCOMPARE(list.entry(SlotList::MaxEntries - 1), QStringLiteral("entry %1").arg(32765));
     QVERIFY(!list.append("one more"));
+}
+
+void TestListFiles::specialFilesAreLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("link to a FIFO") << "fifo link";
+    QTest::newRow("socket") << "socket";
+}
+
+void TestListFiles::specialFilesAreLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir->filePath("list1dat.dat");
+    if (!makeSpecialFile(kind, path))
+        QSKIP("this system has no such kind of file");
+    const auto describe = [&] {
+        const QFileInfo info(path);
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(info.isSymLink() ? info.symLinkTarget() : "-")
+            .arg(int(info.isDir()))
+            .arg(int(info.isFile()))
+            .arg(info.lastModified().toMSecsSinceEpoch());
+    };
+    const QString before = describe();
+
+    // A read that blocked on the FIFO, or read /dev/zero, would never come back.
+    SlotList list;
+    list.append("kept");
+    QVERIFY(!readListFile(path, list).opened);
+    QCOMPARE(list.entries(), QStringList{"kept"});
+
+    QString error;
+    QVERIFY(!writeListFile(path, {"new"}, &error));
+    QVERIFY2(error.contains("not a regular file"), qPrintable(error));
+    QCOMPARE(describe(), before);
+}
+
+void TestListFiles::linksToRegularFilesStillWork()
+{
+    const QString target = m_dir->filePath("real.dat");
+    const QString path = m_dir->filePath("list1dat.dat");
+    put(target, "a\r\n");
+    QVERIFY(QFile::link(target, path));
+    SlotList list;
+    QVERIFY(readListFile(path, list).opened);
+    QCOMPARE(list.entries(), QStringList{"a"});
+    QVERIFY(writeListFile(path, {"a", "b"}));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(contents(target), QByteArray("a\r\nb\r\n"));
+}
+
+void TestListFiles::readsInPiecesAcrossLines_data()
+{
+    // Files are read a mebibyte at a time; lines must come out whole wherever a piece ends.
+    constexpr int Piece = 1 << 20;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("entries");
+
+    const QByteArray longName(Piece - 1, 'n');
+    QTest::newRow("CR the last byte of a piece, LF the first of the next")
+        << QByteArray(longName + "\r\nnext\r\n") << QStringList{longName, "next"};
+    QTest::newRow("quoted field across a piece end")
+        << QByteArray(QByteArray(Piece - 3, 'x') + "\r\n\"a, b\"\r\n")
+        << QStringList{QString(Piece - 3, u'x'), "a, b"};
+    QTest::newRow("a line of three pieces, no final line end")
+        << QByteArray("first\r\n" + QByteArray(3 * Piece, 'y'))
+        << QStringList{"first", QString(3 * Piece, u'y')};
+    QTest::newRow("UTF-8 character across a piece end")
+        << QByteArray(QByteArray(Piece - 1, 'u') + "\xc3\xa9\r\n")
+        << QStringList{QString(Piece - 1, u'u') + u'é'};
+    QStringList many;
+    QByteArray manyBytes;
+    for (int i = 0; i < 30000; ++i) {
+        many.append(QString(i % 200, QChar(u'a' + i % 26)) + QString::number(i));
+        manyBytes += many.last().toLatin1() + (i % 3 ? "\r\n" : "\n");
+    }
+    QTest::newRow("30000 lines of many lengths") << manyBytes << many;
+}
+
+void TestListFiles::readsInPiecesAcrossLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    const QString path = m_dir->filePath("list1dat.dat");
+    put(path, bytes);
+    SlotList list;
+    const ListFileRead read = readListFile(path, list);
+    QVERIFY(read.opened);
+    QCOMPARE(read.leftOut, 0);
+    QCOMPARE(list.count(), entries.size());
+    QVERIFY(list.entries() == entries);
+}
+
+void TestListFiles::overlongLineEndsTheRead()
+{
+    // A line far beyond any name or command line (64 MiB) is not held; what follows it is
+    // counted but not taken either, so the entries that are taken keep their slots.
+    const QString path = m_dir->filePath("list1dat.dat");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("before\r\n");
+        const QByteArray piece(1 << 20, 'z');
+        for (int i = 0; i < 65; ++i)
+            file.write(piece);
+        file.write("\r\nafter\r\nlast\r\n");
+    }
+    SlotList list;
+    const ListFileRead read = readListFile(path, list);
+    QCOMPARE(list.entries(), QStringList{"before"});
+    QCOMPARE(read.leftOut, 3);
+}
+
+void TestListFiles::newFilesArePrivate()
+{
+    // The launch strings can hold passwords: a new folder and new files are the user's alone.
+    const QString folder = m_dir->filePath("share/pellumo");
+    QVERIFY(writeListFile(folder + "/list1dat.dat", {"secret"}));
+    constexpr auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr auto mask = owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(folder) & mask, owner);
+    QCOMPARE(QFile::permissions(m_dir->filePath("share")) & mask, owner);
+    QCOMPARE(QFile::permissions(folder + "/list1dat.dat") & mask,
+             QFile::ReadOwner | QFile::WriteOwner);
+
+    // A file the user made readable to others stays so when it is saved again.
+    const QString shared = folder + "/list2dat.dat";
+    put(shared, "old\r\n");
+    const auto readable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(shared, readable));
+    QVERIFY(writeListFile(shared, {"new"}));
+    QCOMPARE(QFile::permissions(shared) & mask, readable);
 }
 
 void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar()
@@ -155,7 +305,7 @@ void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar()
         list.removeAll();
         list.append("added meanwhile");
     });
-    QVERIFY(readListFile(path, list));
+    QVERIFY(readListFile(path, list).opened);
 
     QVERIFY2(seenDuringRead > 0 && seenDuringRead < entries.size(),
              qPrintable(QString::number(seenDuringRead)));
@@ -170,7 +320,7 @@ void TestListFiles::readSurvivesTheListGoing()
     auto *list = new SlotList;
     QTimer::singleShot(0, list, [list] { delete list; });
     QPointer<SlotList> watch(list);
-    QVERIFY(readListFile(path, *list));
+    QVERIFY(readListFile(path, *list).opened);
     QVERIFY(watch.isNull());
 }
 

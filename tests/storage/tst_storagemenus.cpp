@@ -7,7 +7,9 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,9 @@ private slots:
     void saveThenLoadDoublesEachList_data();
     void saveThenLoadDoublesEachList();
     void clearDeletesTheDataFilesOnly();
+    void clearPassesOverReadOnlyFiles();
+    void entriesThatFindNoRoomAreReportedOnce_data();
+    void entriesThatFindNoRoomAreReportedOnce();
     void updateWritesAndRefreshes();
     void failedWritesAreReportedAndKeepTheOldFiles_data();
     void failedWritesAreReportedAndKeepTheOldFiles();
@@ -168,6 +173,65 @@ void TestStorageMenus::clearDeletesTheDataFilesOnly()
     QCOMPARE(s.launches.entries(), QStringList{"x"});
 }
 
+void TestStorageMenus::clearPassesOverReadOnlyFiles()
+{
+    // Save refuses to overwrite a read-only file, so Clear must not delete it either.
+    Storage s;
+    s.putFiles({"a"}, {"x"});
+    put(s.path("list3dat.dat"), "3");
+    QVERIFY(QFile::setPermissions(s.path("list1dat.dat"), QFile::ReadOwner | QFile::ReadGroup));
+    QVERIFY(QFile::setPermissions(s.path("list3dat.dat"), QFile::ReadOwner));
+    s.trigger("da1");
+
+    s.trigger("da2");
+    QCOMPARE(s.names.count(), 0);
+    QCOMPARE(s.launches.count(), 0);
+    QCOMPARE(QDir(s.folder).entryList(QDir::Files), (QStringList{"list1dat.dat", "list3dat.dat"}));
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("a\r\n"));
+}
+
+void TestStorageMenus::entriesThatFindNoRoomAreReportedOnce_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<int>("launches");
+    QTest::addColumn<QStringList>("report");
+    QTest::newRow("40000 names") << 40000 << 10 << QStringList{"list1dat.dat: 7233 entries"};
+    QTest::newRow("both over") << 32768 << 32800
+                               << QStringList{"list1dat.dat: 1 entries",
+                                              "list2dat.dat: 33 entries"};
+    QTest::newRow("exactly full") << 32767 << 32767 << QStringList();
+}
+
+void TestStorageMenus::entriesThatFindNoRoomAreReportedOnce()
+{
+    QFETCH(int, names);
+    QFETCH(int, launches);
+    QFETCH(QStringList, report);
+    Storage s;
+    s.putFiles(numbered("name ", names), numbered("launch ", launches));
+    QSignalSpy leftOut(&s.store, &ListStore::entriesLeftOut);
+
+    s.trigger("da1");
+    QCOMPARE(s.names.count(), qMin(names, SlotList::MaxEntries));
+    QCOMPARE(s.launches.count(), qMin(launches, SlotList::MaxEntries));
+    QCOMPARE(s.names.entry(SlotList::MaxEntries - 1),
+             names >= SlotList::MaxEntries ? QStringLiteral("name 32766") : QString());
+    if (report.isEmpty()) {
+        QCOMPARE(leftOut.count(), 0);
+        return;
+    }
+    QCOMPARE(leftOut.count(), 1);
+    const QStringList lines = leftOut.first().first().toStringList();
+    QCOMPARE(lines.size(), report.size());
+    for (int i = 0; i < report.size(); ++i)
+        QVERIFY2(lines[i].endsWith(report[i] + " left out"), qPrintable(lines[i]));
+
+    // A second Load finds the lists full: everything in both files is left out this time.
+    s.trigger("da1");
+    QCOMPARE(leftOut.count(), 2);
+    QVERIFY(leftOut.last().first().toStringList().first().contains(QString::number(names)));
+}
+
 void TestStorageMenus::updateWritesAndRefreshes()
 {
     Storage s;
@@ -192,9 +256,16 @@ void TestStorageMenus::failedWritesAreReportedAndKeepTheOldFiles_data()
     QTest::newRow("UpDate, folder cannot be made") << "da6"
                                                    << "folder" << both;
     QTest::newRow("Save, read-only names file") << "da3"
-                                                << "read-only" << QStringList{"list1dat.dat"};
-    QTest::newRow("UpDate, read-only names file") << "da6"
-                                                  << "read-only" << QStringList{"list1dat.dat"};
+                                                << "read-only names" << QStringList{"list1dat.dat"};
+    QTest::newRow("UpDate, read-only names file")
+        << "da6"
+        << "read-only names" << QStringList{"list1dat.dat"};
+    QTest::newRow("Save, read-only launch file")
+        << "da3"
+        << "read-only launches" << QStringList{"list2dat.dat"};
+    QTest::newRow("Exit, launch file is a folder")
+        << "da5"
+        << "folder launches" << QStringList{"list2dat.dat"};
     QTest::newRow("Backups, Save, folder cannot be made")
         << "bu1"
         << "folder" << QStringList{"list1bkup.dat", "list2bkup.dat"};
@@ -210,9 +281,14 @@ void TestStorageMenus::failedWritesAreReportedAndKeepTheOldFiles()
     if (fault == "folder") {
         // Nobody, root included, can make a folder inside a plain file.
         put(s.folder, "a plain file");
+    } else if (fault == "folder launches") {
+        s.putFiles({"old"}, {});
+        QFile::remove(s.path("list2dat.dat"));
+        QVERIFY(QDir().mkdir(s.path("list2dat.dat")));
     } else {
         s.putFiles({"old"}, {"old launch"});
-        QVERIFY(QFile::setPermissions(s.path("list1dat.dat"), QFile::ReadOwner));
+        const char *file = fault == "read-only names" ? "list1dat.dat" : "list2dat.dat";
+        QVERIFY(QFile::setPermissions(s.path(file), QFile::ReadOwner));
     }
     s.names.append("new");
     s.launches.append("new launch");
@@ -221,14 +297,21 @@ void TestStorageMenus::failedWritesAreReportedAndKeepTheOldFiles()
     QSignalSpy &spy = item.startsWith("bu") ? s.backupFailures : s.dataFailures;
     QCOMPARE(spy.count(), 1);
     const QStringList lines = spy.first().first().toStringList();
-    QCOMPARE(lines.size(), failed.size());
+    // One line for each file that failed, and one saying that neither file changed.
+    QCOMPARE(lines.size(), failed.size() + 1);
     for (int i = 0; i < failed.size(); ++i) {
         QVERIFY2(lines[i].contains(failed[i]), qPrintable(lines[i]));
         QVERIFY2(lines[i].section(": ", 1).size() > 3, "the reason follows the name");
     }
-    if (fault == "read-only") {
+    QCOMPARE(lines.last(), QStringLiteral("Neither file was changed."));
+    // Names and launch strings pair up by line: one of the pair alone is never replaced.
+    if (fault.startsWith("read-only")) {
         QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("old\r\n"));
-        QCOMPARE(contents(s.path("list2dat.dat")), QByteArray("new launch\r\n"));
+        QCOMPARE(contents(s.path("list2dat.dat")), QByteArray("old launch\r\n"));
+    } else if (fault == "folder launches") {
+        QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("old\r\n"));
+        QVERIFY(QFileInfo(s.path("list2dat.dat")).isDir());
+        QCOMPARE(s.exits.count(), 0);
     } else {
         QCOMPARE(contents(s.folder), QByteArray("a plain file"));
     }

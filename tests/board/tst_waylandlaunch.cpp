@@ -128,15 +128,13 @@ void TestWaylandLaunch::click(QAbstractButton *button)
     auto *input = static_cast<org_kde_kwin_fake_input *>(
         client->bind(*global, &org_kde_kwin_fake_input_interface, 4));
     org_kde_kwin_fake_input_authenticate(input, "pellumo test", "clicks a launch button");
-    // The seat gains its pointer with the first fake motion: give everyone time to take it up,
-    // then move onto the button.
+    // The seat gains its pointer with the first fake motion; the press must wait until the
+    // launcher has taken it up and sees the pointer on the button.
     const QPoint centre = button->mapTo(&m_host, button->rect().center());
-    for (const QPoint &point : {centre - QPoint(2, 2), centre}) {
-        org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_int(point.x()),
-                                                        wl_fixed_from_int(point.y()));
-        client->roundtrip();
-        QTest::qWait(300);
-    }
+    org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_int(centre.x()),
+                                                    wl_fixed_from_int(centre.y()));
+    client->roundtrip();
+    QTRY_VERIFY_WITH_TIMEOUT(button->underMouse(), 15000);
     constexpr quint32 LeftButton = 0x110;
     org_kde_kwin_fake_input_button(input, LeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
     client->roundtrip();
@@ -162,11 +160,16 @@ void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
     QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
     // Into the corner first, where the pointer stops, then onto the button.
     const QPoint centre = button->mapTo(&m_host, button->rect().center());
-    for (const QPointF &step : {QPointF(-5000, -5000), QPointF(centre)}) {
-        reply = session.call("NotifyPointerMotionRelative", step.x(), step.y());
-        QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
-        QTest::qWait(300);
+    // Motion sent before the new pointer is in place may be lost: try again until it lands.
+    for (int attempt = 0; attempt < 20 && !button->underMouse(); ++attempt) {
+        for (const QPointF &step : {QPointF(-5000, -5000), QPointF(centre)}) {
+            reply = session.call("NotifyPointerMotionRelative", step.x(), step.y());
+            QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+            QTest::qWait(50);
+        }
+        QTest::qWaitFor([&] { return button->underMouse(); }, 1000);
     }
+    QVERIFY(button->underMouse());
     constexpr int LeftButton = 0x110;
     session.call("NotifyPointerButton", LeftButton, true);
     QTest::qWait(100);

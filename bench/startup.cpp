@@ -6,11 +6,13 @@
 
 #include "launcherwindow.h"
 #include "programstarter.h"
+#include "singleinstance.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 
@@ -64,7 +66,14 @@ int main(int argc, char *argv[])
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
 
     std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<SingleInstance> instance;
     if (mode == QLatin1String("launcher") && argc > 2) {
+        // As the program does: make sure it is the one window for its list files.
+        instance = std::make_unique<SingleInstance>(
+            QString::fromLocal8Bit(argv[2]),
+            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+        if (instance->claim(StartupTokens::fromEnvironment()) != SingleInstance::Outcome::First)
+            return 1;
         auto launcher =
             std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]), starter.get());
         launcher->startup();

@@ -1,6 +1,7 @@
-// The list-file reader on arbitrary bytes: it must neither crash nor hang, and never put more
-// than 32767 entries into a list. The first byte decides whether the list starts empty or nearly
-// full, so that short inputs reach the limit too.
+// The list-file reader on arbitrary bytes: it must neither crash nor hang, never put more than
+// 32767 entries into a list, and count the entries it leaves out as it would read them. The first
+// byte decides whether the list starts empty or nearly full, so that short inputs reach the limit
+// too.
 
 #include "listfileformat.h"
 #include "listfiles.h"
@@ -42,11 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The field reader alone: every field consumes input, so this ends.
     ListFileFormat::FieldReader reader(bytes);
     qsizetype fields = 0;
+    qsizetype entries = 0;
     while (!reader.atEnd()) {
-        reader.next();
+        entries += reader.next().accepted() ? 1 : 0;
         if (++fields > bytes.size())
             std::abort();
     }
+    // Counting, as done once a list is full, finds exactly the entries that reading finds.
+    if (ListFileFormat::FieldReader(bytes).countRest() != entries)
+        std::abort();
 
     // The whole read from a file into a list.
     const QString path = folder->filePath(QStringLiteral("list.dat"));

@@ -8,12 +8,15 @@
 #include "defaultsmenu.h"
 #include "launchboard.h"
 #include "launcher.h"
+#include "launchfeedback.h"
+#include "launchtooltips.h"
 #include "layout.h"
 #include "listsframe.h"
 #include "liststore.h"
 #include "preloadmenu.h"
 #include "slotlist.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -54,7 +57,14 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     menuBar()->addMenu(new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this));
 
     auto *launcher = new Launcher(names, launches, starter, this);
+    auto *feedback = new LaunchFeedback(this);
+    connect(m_board, &LaunchBoard::slotClicked, feedback, &LaunchFeedback::dismiss);
     connect(m_board, &LaunchBoard::slotClicked, launcher, &Launcher::launchSlot);
+    connect(launcher, &Launcher::launchFailed, feedback,
+            [this, feedback](int slot, const QString &problem) {
+                feedback->showAt(m_board->button(slot), problem);
+            });
+    new LaunchToolTips(m_board, launcher, this);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);

@@ -29,3 +29,18 @@ QStringList splitCommandLine(QStringView commandLine)
         words.append(word);
     return words;
 }
+
+QString joinCommandLine(const QStringList &words)
+{
+    QStringList quoted;
+    quoted.reserve(words.size());
+    for (const QString &word : words) {
+        const bool plain = !word.isEmpty() && !word.contains(u' ') && !word.contains(u'\t') &&
+                           !word.contains(u'"');
+        if (plain)
+            quoted.append(word);
+        else
+            quoted.append(u'"' + QString(word).replace(u'"', QStringLiteral("\"\"")) + u'"');
+    }
+    return quoted.join(u' ');
+}

@@ -8,3 +8,8 @@
 /// stands for one double quote. Nothing else is special: backslashes, $, ;, |, * and ~ are plain
 /// characters, since no shell is involved.
 QStringList splitCommandLine(QStringView commandLine);
+
+/// Joins words into a launch string that splitCommandLine splits back into the same words: a
+/// word that is empty or holds a blank, a tab or a double quote is quoted, its double quotes
+/// doubled.
+QString joinCommandLine(const QStringList &words);

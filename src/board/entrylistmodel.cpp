@@ -1,5 +1,7 @@
 #include "entrylistmodel.h"
 
+#include "displaytext.h"
+
 int EntryListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -9,8 +11,9 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    // A row shows a bounded prefix; the entry itself stays whole.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return m_entries.at(index.row());
+        return DisplayText::bounded(m_entries.at(index.row()));
     return {};
 }
 

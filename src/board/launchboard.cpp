@@ -1,27 +1,12 @@
 #include "launchboard.h"
 
+#include "launchbutton.h"
 #include "layout.h"
 #include "slotlist.h"
 
 #include <QButtonGroup>
-#include <QPushButton>
 
 #include <algorithm>
-
-namespace {
-
-// A caption is shown as it stands: an ampersand in a name is no mnemonic.
-QString escapeMnemonic(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-QString unescapeMnemonic(QString text)
-{
-    return text.replace(QLatin1String("&&"), QLatin1String("&"));
-}
-
-} // namespace
 
 LaunchBoard::LaunchBoard(QWidget *parent)
     : QGroupBox(tr("Data Commands"), parent)
@@ -34,7 +19,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     for (int slot = 1; slot <= SlotCount; ++slot) {
         const int column = (slot - 1) % Columns;
         const int row = (slot - 1) / Columns;
-        auto *button = new QPushButton(QStringLiteral("Command%1").arg(slot), this);
+        auto *button = new LaunchButton(QStringLiteral("Command%1").arg(slot), this);
         button->setObjectName(button->text());
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
         button->setFont(Layout::defaultFont());
@@ -48,16 +33,21 @@ QAbstractButton *LaunchBoard::button(int slot) const
     return m_buttons->button(slot);
 }
 
+LaunchButton *LaunchBoard::launchButton(int slot) const
+{
+    return static_cast<LaunchButton *>(m_buttons->button(slot));
+}
+
 QString LaunchBoard::caption(int slot) const
 {
-    const QAbstractButton *b = button(slot);
-    return b ? unescapeMnemonic(b->text()) : QString();
+    const LaunchButton *b = launchButton(slot);
+    return b ? b->caption() : QString();
 }
 
 void LaunchBoard::setCaption(int slot, const QString &caption)
 {
-    if (QAbstractButton *b = button(slot))
-        b->setText(escapeMnemonic(caption));
+    if (LaunchButton *b = launchButton(slot))
+        b->setCaption(caption);
 }
 
 void LaunchBoard::refreshCaptions(const SlotList &names)

@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 
+class LaunchButton;
 class QAbstractButton;
 class QButtonGroup;
 class SlotList;
@@ -17,6 +18,7 @@ public:
 
     explicit LaunchBoard(QWidget *parent = nullptr);
 
+    /// The launch button of slot (1 to 88), or nullptr for any other number.
     QAbstractButton *button(int slot) const;
     QString caption(int slot) const;
     void setCaption(int slot, const QString &caption);
@@ -30,5 +32,7 @@ signals:
     void slotClicked(int slot);
 
 private:
+    LaunchButton *launchButton(int slot) const;
+
     QButtonGroup *m_buttons;
 };

@@ -14,8 +14,20 @@ public:
     Launcher(SlotList *names, SlotList *launches, ProgramStarter *starter,
              QObject *parent = nullptr);
 
-    /// Launches slot (1 to 88).
-    void launchSlot(int slot);
+    SlotList *names() const { return m_names; }
+    SlotList *launches() const { return m_launches; }
+
+    /// Launches slot (1 to 88). Returns why nothing was started, in words for the user, or
+    /// the empty text when the program was started.
+    QString launchSlot(int slot);
+
+    /// What a click on slot (1 to 88) would do now: its name entry and the launch string that
+    /// would start, or that nothing would. Long entries are cut short.
+    QString describe(int slot) const;
+
+signals:
+    /// A launch of slot started nothing; problem says why, in words for the user.
+    void launchFailed(int slot, const QString &problem);
 
 private:
     SlotList *m_names;

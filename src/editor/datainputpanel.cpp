@@ -2,6 +2,7 @@
 
 #include "layout.h"
 #include "onelinevalidator.h"
+#include "programdrop.h"
 #include "slotlist.h"
 
 #include <QLabel>
@@ -45,6 +46,11 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     m_namesOption->setText(tr("Button Names"));
     m_launchesOption->setText(tr("Launch Path"));
     m_namesOption->setChecked(true);
+
+    new ProgramDrop(m_entry, [this] {
+        return m_namesOption->isChecked() ? ProgramDrop::Field::Name
+                                          : ProgramDrop::Field::LaunchString;
+    });
 
     connect(m_add, &QPushButton::clicked, this, &DataInputPanel::add);
     m_entry->setValidator(new OneLineValidator(m_entry));

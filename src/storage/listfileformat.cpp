@@ -106,11 +106,43 @@ Field FieldReader::next()
     return field;
 }
 
-bool FieldReader::skip()
+qsizetype FieldReader::countRest()
 {
-    bool accepted = false;
-    scan([&accepted](QByteArrayView text, bool quoted) { accepted = quoted || !text.isEmpty(); });
-    return accepted;
+    // The same grammar as scan(), without gathering any text: a quoted field is an entry, an
+    // unquoted one when anything but blanks stands before its delimiter.
+    const char *const begin = m_bytes.data();
+    const char *const end = begin + m_bytes.size();
+    const char *p = begin + m_position;
+    qsizetype entries = 0;
+    while (p < end) {
+        while (p < end && isBlank(*p))
+            ++p;
+        if (p < end && *p == QuoteByte) {
+            ++entries;
+            ++p;
+            while (p < end && !isLineEnd(*p)) {
+                if (*p++ != QuoteByte)
+                    continue;
+                if (p < end && *p == QuoteByte) {
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        } else if (p < end && !isDelimiter(*p)) {
+            ++entries;
+        }
+        while (p < end && !isDelimiter(*p))
+            ++p;
+        if (p < end) {
+            const bool cr = *p == '\r';
+            ++p;
+            if (cr && p < end && *p == '\n')
+                ++p;
+        }
+    }
+    m_position = p - begin;
+    return entries;
 }
 
 template <typename Take> void FieldReader::scan(Take take)

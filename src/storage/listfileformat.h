@@ -28,9 +28,9 @@ public:
     bool atEnd() const { return m_position >= m_bytes.size(); }
     /// The next field; consumes at least one byte unless atEnd().
     Field next();
-    /// Passes over the next field without decoding it; returns whether it is an entry.
-    bool skip();
-    /// How many bytes next() and skip() have consumed.
+    /// Passes over every field left and returns how many of them are entries.
+    qsizetype countRest();
+    /// How many bytes have been read.
     qsizetype position() const { return m_position; }
 
 private:

@@ -284,6 +284,14 @@ ListFileRead readListFile(const QString &path, SlotList &list,
     QElapsedTimer sinceYield;
     sinceYield.start();
     int fieldsSinceYield = 0;
+    // Lets the window run; false when the read is to stop.
+    const auto yield = [&] {
+        flush();
+        throttle.yield();
+        sinceYield.restart();
+        fieldsSinceYield = 0;
+        return throttle.listAlive() && !(stopRequested && stopRequested());
+    };
     while (runs.next()) {
         if (runs.overlong()) {
             // Entries after a line that cannot be taken would land in other slots.
@@ -294,19 +302,18 @@ ListFileRead readListFile(const QString &path, SlotList &list,
         ListFileFormat::FieldReader reader(runs.run());
         while (!reader.atEnd()) {
             if (counting) {
-                result.leftOut += reader.skip() ? 1 : 0;
-            } else if (ListFileFormat::Field field = reader.next(); field.accepted()) {
-                pending.append(std::move(field.text));
-            }
-            if (++fieldsSinceYield == YieldIntervalFields ||
-                sinceYield.hasExpired(YieldIntervalMs)) {
-                flush();
-                throttle.yield();
-                if (!throttle.listAlive() || (stopRequested && stopRequested()))
+                // Only counted, a run goes by fast enough to look at the clock once for it all.
+                result.leftOut += reader.countRest();
+                if (sinceYield.hasExpired(YieldIntervalMs) && !yield())
                     return result;
-                sinceYield.restart();
-                fieldsSinceYield = 0;
+                break;
             }
+            if (ListFileFormat::Field field = reader.next(); field.accepted())
+                pending.append(std::move(field.text));
+            if ((++fieldsSinceYield == YieldIntervalFields ||
+                 sinceYield.hasExpired(YieldIntervalMs)) &&
+                !yield())
+                return result;
         }
     }
     flush();

@@ -1,5 +1,7 @@
 #include "launchboard.h"
+#include "launchbutton.h"
 #include "launcherwindow.h"
+#include "launchfeedback.h"
 #include "listsframe.h"
 #include "programstarter.h"
 #include "slotlist.h"
@@ -7,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -62,6 +65,9 @@ private slots:
     void closingDuringAReadStopsIt();
     void menusReachTheTable();
     void launchButtonsStartTheirSlot();
+    void failedStartShowsWhyAtTheButton();
+    void toolTipsSayWhatAClickStarts();
+    void megabyteEntriesStayWholeButAreShownShort();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -362,6 +368,160 @@ void TestLauncherWindow::launchButtonsStartTheirSlot()
     QCOMPARE(m_starter.started.size(), 2);
     QCOMPARE(m_starter.started.last(), QStringLiteral("sh -c \"top\""));
     QCOMPARE(window.findChild<QLineEdit *>("Text1")->text(), QStringLiteral("3"));
+}
+
+void TestLauncherWindow::failedStartShowsWhyAtTheButton()
+{
+    put(m_dir->filePath("list1dat.dat"), "Broken\r\nGood\r\nBlank\r\n");
+    put(m_dir->filePath("list2dat.dat"), "foo --bar\r\nxterm\r\n\" \"\r\n");
+    m_starter.failures.insert("foo --bar", "foo: no such program on PATH");
+    m_starter.failures.insert(" ", "the launch string names no program");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *feedback = window.findChild<LaunchFeedback *>();
+    QVERIFY(feedback);
+
+    // A good start shows nothing.
+    QTest::mouseClick(window.board()->button(2), Qt::LeftButton);
+    QCOMPARE(m_starter.started, QStringList{"xterm"});
+    QTest::qWait(100);
+    QVERIFY(!feedback->isVisible());
+
+    QAbstractButton *broken = window.board()->button(1);
+    QTest::mouseClick(broken, Qt::LeftButton);
+    // The click itself focuses the button; the message leaves focus and activation there.
+    QCOMPARE(QApplication::focusWidget(), broken);
+    QCOMPARE(feedback->text(), QStringLiteral("Cannot start \"foo\": no such program on PATH"));
+    QVERIFY(feedback->isVisible());
+    QVERIFY(feedback->isWindow());
+    // At the button: just above it, across its middle.
+    const QRect button(broken->mapToGlobal(QPoint(0, 0)), broken->size());
+    const QRect balloon = feedback->frameGeometry();
+    QVERIFY2(balloon.left() <= button.center().x() && balloon.right() >= button.center().x(),
+             qPrintable(QStringLiteral("%1 %2").arg(balloon.x()).arg(button.x())));
+    QVERIFY(balloon.bottom() < button.top() && balloon.bottom() > button.top() - 10);
+    QVERIFY(!feedback->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), broken);
+    QCOMPARE(QApplication::activeWindow(), &window);
+    // Assistive technology finds it as a tool tip that reads the message.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(feedback);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ToolTip);
+    QCOMPARE(accessible->text(QAccessible::Name), feedback->text());
+
+    // Release and leave events do not take it away: it stays for its seconds.
+    QTest::mouseMove(window.board()->button(9));
+    QTest::qWait(1000);
+    QVERIFY(feedback->isVisible());
+
+    // The next click is not blocked; a good start takes the message away.
+    QTest::mouseClick(window.board()->button(2), Qt::LeftButton);
+    QCOMPARE(m_starter.started, (QStringList{"xterm", "foo --bar", "xterm"}));
+    QVERIFY(!feedback->isVisible());
+
+    // An empty launch string, and a slot with none while nothing is selected, say so.
+    QTest::mouseClick(window.board()->button(3), Qt::LeftButton);
+    QCOMPARE(feedback->text(),
+             QStringLiteral("Nothing is set for this button to start: the launch string is empty"));
+    window.lists()->launches()->removeAll();
+    QTest::mouseClick(window.board()->button(4), Qt::LeftButton);
+    QCOMPARE(feedback->text(), QStringLiteral("Nothing is set for this button to start"));
+    QVERIFY(feedback->isVisible());
+    // It goes away by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(!feedback->isVisible(), 20000);
+    QCOMPARE(QApplication::focusWidget(), window.board()->button(4));
+    QCOMPARE(QApplication::activeWindow(), &window);
+}
+
+void TestLauncherWindow::toolTipsSayWhatAClickStarts()
+{
+    put(m_dir->filePath("list1dat.dat"), "Files\r\nEditor\r\n");
+    put(m_dir->filePath("list2dat.dat"), "nautilus\r\n");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto toolTip = [&window](int slot) { return window.board()->button(slot)->toolTip(); };
+    const QString noneSet = "Starts nothing: no launch string is set for this button";
+
+    QTRY_COMPARE(toolTip(1), QStringLiteral("Button 1\nName: Files\nStarts: nautilus"));
+    QCOMPARE(toolTip(2), "Button 2\nName: Editor\n" + noneSet);
+    QCOMPARE(toolTip(88), "Button 88\nNo name entry\n" + noneSet);
+    // Screen readers read it as the button's description.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.board()->button(1))
+                 ->text(QAccessible::Description),
+             toolTip(1));
+
+    // After a click, a slot without a launch string starts what that click selected.
+    QTest::mouseClick(window.board()->button(1), Qt::LeftButton);
+    QTRY_COMPARE(toolTip(2), QStringLiteral("Button 2\nName: Editor\nHas no launch string; "
+                                            "starts the selected one, entry 1: nautilus"));
+
+    // UpDate: new entries, written and refreshed.
+    window.lists()->names()->append("Terminal");
+    window.lists()->launches()->append(QStringList{"gedit", "xterm"});
+    QVERIFY(!modalBoxAfter([&] { item(window, "da6")->trigger(); }).seen);
+    QCOMPARE(window.board()->caption(3), QStringLiteral("Terminal"));
+    QTRY_COMPARE(toolTip(3), QStringLiteral("Button 3\nName: Terminal\nStarts: xterm"));
+    QCOMPARE(toolTip(2), QStringLiteral("Button 2\nName: Editor\nStarts: gedit"));
+
+    // Defaults, Buttons names every slot; Clear All empties both lists.
+    item(window, "dt2")->trigger();
+    QTRY_COMPARE(toolTip(88), QStringLiteral("Button 88\nName: Button 88\nHas no launch string; "
+                                             "starts the selected one, entry 1: nautilus"));
+    item(window, "dt4")->trigger();
+    for (const int slot : {1, 2, 3, 88})
+        QTRY_COMPARE(toolTip(slot),
+                     QStringLiteral("Button %1\nNo name entry\n").arg(slot) + noneSet);
+}
+
+void TestLauncherWindow::megabyteEntriesStayWholeButAreShownShort()
+{
+    QByteArray names;
+    QByteArray launches;
+    QStringList nameEntries;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "Name " + QByteArray::number(i) + ' ' + QByteArray(1 << 20, 'n');
+        const QByteArray launch =
+            "/usr/bin/x" + QByteArray::number(i) + ' ' + QByteArray(1 << 20, 'a') + "\xc3\xa9";
+        names += name + "\r\n";
+        launches += launch + "\r\n";
+        nameEntries.append(QString::fromLatin1(name));
+    }
+    put(m_dir->filePath("list1dat.dat"), names);
+    put(m_dir->filePath("list2dat.dat"), launches);
+
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SlotList *nameList = window.lists()->names();
+    QCOMPARE(nameList->entries(), nameEntries);
+    QVERIFY(window.lists()->launches()->entry(2).endsWith(QStringLiteral("aaa\u00e9")));
+
+    const QString row = nameList->model()->index(0, 0).data(Qt::DisplayRole).toString();
+    QVERIFY2(row.size() <= 1001, qPrintable(QString::number(row.size())));
+    QVERIFY(row.endsWith(u'\u2026'));
+    auto *button = qobject_cast<LaunchButton *>(window.board()->button(1));
+    QVERIFY(button);
+    QCOMPARE(button->text(), nameEntries.first());
+    QVERIFY(button->shownText().startsWith("Name 0 n"));
+    QVERIFY(button->shownText().endsWith(u'\u2026'));
+    QTRY_VERIFY(button->toolTip().startsWith("Button 1\nName: Name 0 nnn"));
+    QVERIFY(button->toolTip().size() < 1000);
+
+    // Save writes every entry back byte for byte, and they read back whole.
+    put(m_dir->filePath("list1dat.dat"), "");
+    put(m_dir->filePath("list2dat.dat"), "");
+    QVERIFY(!modalBoxAfter([&] { item(window, "da3")->trigger(); }).seen);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
+    QCOMPARE(contents(m_dir->filePath("list2dat.dat")), launches);
+    LauncherWindow second(m_dir->path(), &m_starter);
+    second.startup();
+    QCOMPARE(second.lists()->names()->entries(), nameEntries);
+    QCOMPARE(second.lists()->launches()->entries(), window.lists()->launches()->entries());
 }
 
 QTEST_MAIN(TestLauncherWindow)

@@ -1,7 +1,10 @@
 #include "launchboard.h"
+#include "launchbutton.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +45,9 @@ private slots:
     void refreshAfterARemovedNameLeavesTheLastButton();
     void captionsShowAmpersands();
     void everyButtonReportsItsSlot();
+    void longCaptionsAreElidedAtTheEnd_data();
+    void longCaptionsAreElidedAtTheEnd();
+    void paintsTheElidedCaption();
 };
 
 void TestLaunchBoard::refreshCaptions_data()
@@ -108,6 +114,71 @@ void TestLaunchBoard::everyButtonReportsItsSlot()
         QCOMPARE(spy.count(), slot);
         QCOMPARE(spy.last().at(0).toInt(), slot);
     }
+}
+
+void TestLaunchBoard::longCaptionsAreElidedAtTheEnd_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("short") << "Files" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("too wide") << "A button name far too long for its button" << false;
+    QTest::newRow("ampersands") << "Tom & Jerry & Friends & Family" << false;
+    QTest::newRow("1 MiB") << QString(1 << 20, u'n') << false;
+    QTest::newRow("1 MiB of ampersands") << QString(1 << 20, u'&') << false;
+}
+
+void TestLaunchBoard::longCaptionsAreElidedAtTheEnd()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, fits);
+
+    LaunchBoard board;
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.setCaption(1, caption);
+    auto *button = qobject_cast<LaunchButton *>(board.button(1));
+    QVERIFY(button);
+    QCOMPARE(board.caption(1), caption);
+    QCOMPARE(button->caption(), caption);
+    QCOMPARE(button->text(), QString(caption).replace("&", "&&"));
+
+    const QString shown = button->shownText();
+    QVERIFY2(shown.size() <= 2002, qPrintable(QString::number(shown.size())));
+    QString visible = shown;
+    visible.replace("&&", "&");
+    if (fits) {
+        QCOMPARE(visible, caption);
+        return;
+    }
+    QVERIFY2(visible.endsWith(u'\u2026'), qPrintable(visible));
+    // Cut at the end, never at the start.
+    QVERIFY2(caption.startsWith(visible.chopped(1)), qPrintable(visible));
+    QVERIFY(button->fontMetrics().horizontalAdvance(visible) <= button->width());
+}
+
+void TestLaunchBoard::paintsTheElidedCaption()
+{
+    LaunchBoard board;
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.setCaption(1, "A button name far too long for its button");
+    auto *button = qobject_cast<LaunchButton *>(board.button(1));
+
+    // A plain button given the elided text must look exactly the same.
+    QPushButton plain(button->shownText(), &board);
+    plain.setFont(button->font());
+    plain.resize(button->size());
+    plain.show();
+    const auto image = [](QWidget &widget) {
+        return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage painted = image(*button);
+    QCOMPARE(painted, image(plain));
+    // and unlike the plain button given the whole caption, which is cut on both sides.
+    plain.setText(button->text());
+    QVERIFY(painted != image(plain));
 }
 
 QTEST_MAIN(TestLaunchBoard)

@@ -1,11 +1,13 @@
 #include "launchboard.h"
 #include "launcher.h"
+#include "launchtooltips.h"
 #include "programstarter.h"
 #include "slotlist.h"
 
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -46,6 +48,12 @@ private slots:
     void launchSlot();
     void staleCaptionStillStartsItsOwnSlot();
     void everyButtonSelectsItsOwnPosition();
+    void failedStartsSayWhy_data();
+    void failedStartsSayWhy();
+    void describe_data();
+    void describe();
+    void describeBoundsLongEntries();
+    void toolTipsFollowTheListsInBatches();
 };
 
 void TestLauncher::launchSlot_data()
@@ -123,6 +131,191 @@ void TestLauncher::everyButtonSelectsItsOwnPosition()
         QCOMPARE(b.starter.started.last(), QStringLiteral("l%1").arg(slot - 1));
     }
     QCOMPARE(b.starter.started.size(), 88);
+}
+
+void TestLauncher::failedStartsSayWhy_data()
+{
+    QTest::addColumn<QStringList>("launches");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("failingLine");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("started") << QStringList{"xterm"} << 1 << ""
+                             << ""
+                             << "";
+    QTest::newRow("no such program") << QStringList{"foo"} << 1 << "foo"
+                                     << "foo: no such program on PATH"
+                                     << "Cannot start \"foo\": no such program on PATH";
+    QTest::newRow("arguments are left out of the quote")
+        << QStringList{"/opt/x/run --fast"} << 1 << "/opt/x/run --fast"
+        << "/opt/x/run: not executable"
+        << "Cannot start \"/opt/x/run\": not executable";
+    QTest::newRow("a reason that names no program")
+        << QStringList{"C:\\x y.exe -a"} << 1 << "C:\\x y.exe -a"
+        << "the program could not be started"
+        << "Cannot start \"C:\\x y.exe -a\": the program could not be started";
+    QTest::newRow("empty launch string")
+        << QStringList{"  "} << 1 << "  "
+        << "the launch string names no program"
+        << "Nothing is set for this button to start: the launch string is empty";
+    QTest::newRow("no launch string and none selected")
+        << QStringList{"xterm"} << 5 << ""
+        << ""
+        << "Nothing is set for this button to start";
+}
+
+void TestLauncher::failedStartsSayWhy()
+{
+    QFETCH(QStringList, launches);
+    QFETCH(int, slot);
+    QFETCH(QString, failingLine);
+    QFETCH(QString, reason);
+    QFETCH(QString, problem);
+
+    Board b;
+    b.launches->append(launches);
+    if (!failingLine.isEmpty())
+        b.starter.failures.insert(failingLine, reason);
+    QSignalSpy failed(&b.launcher, &Launcher::launchFailed);
+    b.click(slot);
+    if (problem.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+    } else {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toInt(), slot);
+        QCOMPARE(failed.first().at(1).toString(), problem);
+    }
+    QCOMPARE(b.launcher.launchSlot(slot), problem);
+}
+
+void TestLauncher::describe_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("launches");
+    QTest::addColumn<int>("selectedLaunch");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("handedOver");
+
+    const QStringList names{"Files", "Editor", "<b>Bold</b>"};
+    const QStringList launches{"nautilus", "gedit --new-window"};
+    QTest::newRow("both entries") << names << launches << -1 << 2
+                                  << "Button 2\nName: Editor\nStarts: gedit --new-window"
+                                  << QStringList{"gedit --new-window"};
+    QTest::newRow("no launch string, none selected")
+        << names << launches << -1 << 3
+        << "Button 3\nName: <b>Bold</b>\nStarts nothing: no launch string is set for this "
+           "button"
+        << QStringList();
+    QTest::newRow("no launch string, one selected")
+        << names << launches << 0 << 3
+        << "Button 3\nName: <b>Bold</b>\nHas no launch string; starts the selected one, entry "
+           "1: nautilus"
+        << QStringList{"nautilus"};
+    QTest::newRow("no name") << names << launches << -1 << 88
+                             << "Button 88\nNo name entry\nStarts nothing: no launch string is "
+                                "set for this button"
+                             << QStringList();
+    QTest::newRow("empty launch string")
+        << names << QStringList{"", " "} << -1 << 2
+        << "Button 2\nName: Editor\nStarts nothing: its launch string is empty" << QStringList{" "};
+    QTest::newRow("the selected one is empty")
+        << names << QStringList{"", " "} << 1 << 3
+        << "Button 3\nName: <b>Bold</b>\nStarts nothing: it has no launch string, and the "
+           "selected one is empty"
+        << QStringList{" "};
+}
+
+void TestLauncher::describe()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, launches);
+    QFETCH(int, selectedLaunch);
+    QFETCH(int, slot);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, handedOver);
+
+    Board b;
+    b.names->append(names);
+    b.launches->append(launches);
+    if (selectedLaunch >= 0)
+        b.launches->select(selectedLaunch);
+    QCOMPARE(b.launcher.describe(slot), expected);
+    // The description tells what the click then hands to the starter.
+    b.click(slot);
+    QCOMPARE(b.starter.started, handedOver);
+}
+
+void TestLauncher::describeBoundsLongEntries()
+{
+    Board b;
+    const QString name(1 << 20, u'n');
+    const QString launch = "/usr/bin/x " + QString(1 << 20, u'a');
+    b.names->append(name);
+    b.launches->append(launch);
+    const QString description = b.launcher.describe(1);
+    QVERIFY2(description.size() < 1000, qPrintable(QString::number(description.size())));
+    QVERIFY(description.contains(QStringLiteral("nnn\u2026\n")));
+    QVERIFY(description.endsWith(QStringLiteral("aaa\u2026")));
+    QCOMPARE(b.names->entry(0), name);
+    QCOMPARE(b.launches->entry(0), launch);
+
+    b.starter.failures.insert(launch, "/usr/bin/x: no such file");
+    const QString problem = b.launcher.launchSlot(1);
+    QCOMPARE(problem, QStringLiteral("Cannot start \"/usr/bin/x\": no such file"));
+    b.starter.failures.insert(launch, "the system refused");
+    QVERIFY(b.launcher.launchSlot(1).size() < 1000);
+}
+
+void TestLauncher::toolTipsFollowTheListsInBatches()
+{
+    Board b;
+    LaunchToolTips toolTips(b.board, &b.launcher);
+    QAbstractButton *button = b.board->button(5);
+    QCOMPARE(button->toolTip(), b.launcher.describe(5));
+
+    struct ChangeCounter : QObject {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            changes += event->type() == QEvent::ToolTipChange;
+            return false;
+        }
+    } counter;
+    button->installEventFilter(&counter);
+    // Appends one by one, as a read does between its yields.
+    for (int i = 0; i < 500; ++i) {
+        b.names->append(QStringLiteral("n%1").arg(i));
+        b.launches->append(QStringLiteral("l%1").arg(i));
+    }
+    QTRY_COMPARE(button->toolTip(), QStringLiteral("Button 5\nName: n4\nStarts: l4"));
+    QCOMPARE(counter.changes, 1);
+
+    // Entries that belong to no button change no tooltip.
+    b.launches->remove(300);
+    b.names->append("n500");
+    QTest::qWait(0);
+    QCOMPARE(counter.changes, 1);
+
+    // Nor does anything that leaves them as they were; a removal does.
+    b.launches->select(3);
+    QTest::qWait(0);
+    QCOMPARE(counter.changes, 1);
+    b.names->remove(0);
+    toolTips.flush();
+    QCOMPARE(button->toolTip(), QStringLiteral("Button 5\nName: n5\nStarts: l4"));
+    QCOMPARE(counter.changes, 2);
+
+    // The launch list's selection is what a slot without a launch string starts.
+    b.launches->removeAll();
+    b.launches->append(QStringList{"a", "b"});
+    b.launches->select(1);
+    QTRY_COMPARE(button->toolTip(), QStringLiteral("Button 5\nName: n5\nHas no launch string; "
+                                                   "starts the selected one, entry 2: b"));
+    b.launches->remove(1);
+    QTRY_COMPARE(button->toolTip(), QStringLiteral("Button 5\nName: n5\nStarts nothing: no "
+                                                   "launch string is set for this button"));
 }
 
 QTEST_MAIN(TestLauncher)

@@ -15,6 +15,8 @@ private slots:
     void changesOfEntriesRaiseNoClick();
     void userSelectionRaisesClick();
     void holdsAtMost32767Entries();
+    void rowsShowABoundedPrefix_data();
+    void rowsShowABoundedPrefix();
 
 private:
     SlotList *m_list = nullptr;
@@ -146,6 +148,38 @@ void TestSlotList::holdsAtMost32767Entries()
     QCOMPARE(m_list->entry(SlotList::MaxEntries - 1), QStringLiteral("last"));
     QVERIFY(m_list->select(SlotList::MaxEntries - 1));
     QCOMPARE(m_list->selection(), SlotList::MaxEntries - 1);
+}
+
+void TestSlotList::rowsShowABoundedPrefix_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("short") << "xterm -e top"
+                           << "xterm -e top";
+    QTest::newRow("1000 characters") << QString(1000, u'x') << QString(1000, u'x');
+    QTest::newRow("1001 characters") << QString(1001, u'x') << QString(1000, u'x') + u'\u2026';
+    QTest::newRow("1 MiB") << QString(1 << 20, u'x') << QString(1000, u'x') + u'\u2026';
+    // Never half a character outside the basic plane.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(999, u'x') + QStringLiteral("\U0001F600") + "tail"
+        << QString(999, u'x') + u'\u2026';
+}
+
+void TestSlotList::rowsShowABoundedPrefix()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, shown);
+
+    m_list->append(entry);
+    const QModelIndex row = m_list->model()->index(0, 0);
+    QCOMPARE(row.data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(row.data(Qt::ToolTipRole).toString(), shown);
+    QCOMPARE(m_list->entry(0), entry);
+    QCOMPARE(m_list->entries(), QStringList{entry});
+    m_list->select(0);
+    m_list->update();
+    QTest::qWait(0);
 }
 
 QTEST_MAIN(TestSlotList)

@@ -69,6 +69,8 @@ void TestListFileFormat::parse()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, entries);
     QCOMPARE(ListFileFormat::parse(bytes), entries);
+    // Counting what a full list leaves out follows the same grammar.
+    QCOMPARE(FieldReader(withoutByteOrderMark(bytes)).countRest(), entries.size());
 }
 
 void TestListFileFormat::field_data()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTest>
@@ -30,15 +31,18 @@ inline void put(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-/// Records what would be started instead of starting it.
+/// Records what would be started instead of starting it; the command lines in failures fail
+/// with the reason given there.
 class RecordingStarter : public ProgramStarter {
 public:
     StartResult start(const QString &commandLine) override
     {
         started.append(commandLine);
-        return StartResult::ok();
+        const auto failure = failures.constFind(commandLine);
+        return failure == failures.cend() ? StartResult::ok() : StartResult::failed(*failure);
     }
     QStringList started;
+    QHash<QString, QString> failures;
 };
 
 /// What a modal message box showed.

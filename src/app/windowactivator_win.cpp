@@ -1,0 +1,6 @@
+#include "windowactivator.h"
+
+std::unique_ptr<WindowActivator> createWindowActivator()
+{
+    return createQtWindowActivator();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPushButton>
+
+/// A launch button whose caption is painted on one line, cut at the end with "…" when it is
+/// wider than the button. text() stays the whole caption.
+class LaunchButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit LaunchButton(const QString &caption, QWidget *parent = nullptr);
+
+    /// The caption as given: an ampersand in it is shown as it stands, never as a mnemonic.
+    QString caption() const;
+    void setCaption(const QString &caption);
+
+    /// The caption as it is painted, with its mnemonic escapes: at most a bounded prefix of
+    /// text(), elided to the width the style gives the label.
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Caches what was last shown, against the text it was made from: setText() is no virtual,
+    // so a changed text is noticed by comparing its data, which sharing keeps cheap.
+    mutable QString m_shownFrom;
+    mutable QString m_shown;
+    mutable bool m_shownValid = false;
+};

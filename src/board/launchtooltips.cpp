@@ -1,0 +1,64 @@
+#include "launchtooltips.h"
+
+#include "launchboard.h"
+#include "launcher.h"
+#include "slotlist.h"
+
+#include <QAbstractButton>
+#include <QItemSelectionModel>
+
+LaunchToolTips::LaunchToolTips(LaunchBoard *board, const Launcher *launcher, QObject *parent)
+    : QObject(parent)
+    , m_board(board)
+    , m_launcher(launcher)
+{
+    m_pending.setSingleShot(true);
+    m_pending.setInterval(0);
+    connect(&m_pending, &QTimer::timeout, this, &LaunchToolTips::update);
+
+    watch(launcher->names()->model());
+    watch(launcher->launches()->model());
+    // The launch list's selection is what a slot without a launch string starts.
+    connect(launcher->launches()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { changedFrom(0); });
+    update();
+}
+
+void LaunchToolTips::flush()
+{
+    if (m_pending.isActive()) {
+        m_pending.stop();
+        update();
+    }
+}
+
+void LaunchToolTips::watch(QAbstractItemModel *model)
+{
+    // Entries from position 88 on belong to no button; inserting or removing them moves none
+    // that does.
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) { changedFrom(first); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first) { changedFrom(first); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft) { changedFrom(topLeft.row()); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { changedFrom(0); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { changedFrom(0); });
+}
+
+void LaunchToolTips::changedFrom(int position)
+{
+    if (position < LaunchBoard::SlotCount && !m_pending.isActive())
+        m_pending.start();
+}
+
+void LaunchToolTips::update()
+{
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
+        QAbstractButton *button = m_board->button(slot);
+        const QString description = m_launcher->describe(slot);
+        // An unchanged tooltip is not set again, which would tell accessibility it changed.
+        if (button->toolTip() != description)
+            button->setToolTip(description);
+    }
+}

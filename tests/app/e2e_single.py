@@ -1,0 +1,175 @@
+"""Starts the real program several times in an X session with a window manager and checks, from
+outside, that there is one window per list folder: a later start brings that window to the front
+and ends with status 0, a socket left behind by a killed run does not stop the next start, and
+starts with different data folders each get their own window."""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+PROGRAM = sys.argv[1]
+LIMIT = 60  # seconds; generous, for a loaded machine
+
+
+def fail(message):
+    sys.exit("FAIL: " + message)
+
+
+def xprop(*arguments):
+    return subprocess.run(["xprop", *arguments], capture_output=True, text=True).stdout
+
+
+def window_ids(text):
+    return [int(word.rstrip(","), 16) for word in text.split() if word.startswith("0x")]
+
+
+def windows():
+    """The managed windows, by the id of the process that owns each."""
+    found = {}
+    for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2]):
+        pid = xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip()
+        if pid.isdigit():
+            found[int(pid)] = window
+    return found
+
+
+def active():
+    ids = window_ids(xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
+    return ids[0] if ids else None
+
+
+def wait_for(what, probe):
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail(f"{what} within {LIMIT} s")
+
+
+class Session:
+    """A runtime folder of its own and the programs started in it, ended on the way out."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.runtime = os.path.join(self.folder.name, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.processes = []
+
+    def data_home(self, name):
+        path = os.path.join(self.folder.name, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def start(self, data_home, **extra):
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, XDG_DATA_HOME=data_home, **extra)
+        process = subprocess.Popen([PROGRAM], env=env)
+        self.processes.append(process)
+        return process
+
+    def open_window(self, data_home):
+        """Starts a window and waits until the window manager has it up and active."""
+        process = self.start(data_home)
+
+        def up():
+            if process.poll() is not None:
+                fail(f"a first start ended with {process.returncode} instead of opening a window")
+            window = windows().get(process.pid)
+            return window if window and active() == window else None
+
+        return process, wait_for("the new window did not come up active", up)
+
+    def sockets(self):
+        return sorted(n for n in os.listdir(self.runtime) if not n.endswith(".lock"))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                process.wait(timeout=30)
+        self.folder.cleanup()
+
+
+def ends_with_zero(process, what):
+    try:
+        status = process.wait(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        fail(f"{what} did not end within {LIMIT} s")
+    if status != 0:
+        fail(f"{what} ended with {status}, not 0")
+
+
+def later_start_activates():
+    with Session() as session:
+        first_home, other_home = session.data_home("first"), session.data_home("other")
+        first, first_window = session.open_window(first_home)
+        # Another data folder is another set of list files: its own window, which takes the
+        # focus from the first.
+        other, other_window = session.open_window(other_home)
+        if len(session.sockets()) != 2:
+            fail(f"two data folders made the sockets {session.sockets()!r}")
+
+        again = session.start(first_home, DESKTOP_STARTUP_ID="test_TIME0")
+        ends_with_zero(again, "a second start for the first data folder")
+        wait_for("the first window did not become active again", lambda: active() == first_window)
+        again = session.start(other_home)
+        ends_with_zero(again, "a second start for the other data folder")
+        wait_for("the other window did not become active again", lambda: active() == other_window)
+
+        if first.poll() is not None or other.poll() is not None:
+            fail("a running window ended when a later start asked for it")
+        if sorted(windows()) != sorted([first.pid, other.pid]):
+            fail(f"windows of the processes {sorted(windows())!r} after the later starts")
+    print("PASS: a later start brings its window to the front and ends with 0; two data "
+          "folders, two windows")
+
+
+def stale_socket_does_not_block():
+    with Session() as session:
+        home = session.data_home("home")
+        crashed, _ = session.open_window(home)
+        names = session.sockets()
+        crashed.send_signal(signal.SIGKILL)
+        crashed.wait(timeout=LIMIT)
+        if session.sockets() != names or len(names) != 1:
+            fail(f"the killed run left {session.sockets()!r}, expected its socket {names!r}")
+        # As if it had died while it held the lock, too.
+        with open(os.path.join(session.runtime, names[0] + ".lock"), "w") as lock:
+            lock.write(f"{crashed.pid}\npellumo\n{socket.gethostname()}\n")
+
+        after, window = session.open_window(home)
+        # It stays up and answers the next start.
+        again = session.start(home)
+        ends_with_zero(again, "a start after the restart")
+        if after.poll() is not None:
+            fail("the window opened after the crash ended")
+    print("PASS: the socket and lock left by a killed run do not stop the next start")
+
+
+def starts_at_once_open_one_window():
+    with Session() as session:
+        home = session.data_home("home")
+        starts = [session.start(home) for _ in range(4)]
+        ended = wait_for("three of four simultaneous starts did not end",
+                         lambda: len([p for p in starts if p.poll() is not None]) == 3)
+        del ended
+        running = [p for p in starts if p.poll() is None]
+        for process in starts:
+            if process.poll() is not None and process.returncode != 0:
+                fail(f"a simultaneous start ended with {process.returncode}")
+        wait_for("the one window did not come up", lambda: running[0].pid in windows())
+        if list(windows()) != [running[0].pid]:
+            fail(f"windows of the processes {list(windows())!r} after four starts at once")
+    print("PASS: of four starts at once, one opens the window and three end with 0")
+
+
+later_start_activates()
+stale_socket_does_not_block()
+starts_at_once_open_one_window()

@@ -4,7 +4,6 @@
 
 #include <QTimer>
 
-#include <map>
 #include <plasma-window-management-client.h>
 #include <wayland-client.h>
 

@@ -11,11 +11,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,13 +29,16 @@ extern char **environ;
 
 namespace {
 
-// Waits until the started program has opened the FIFO: then it runs.
-void awaitRunning(const QByteArray &fifo)
+// Calls start and returns once the started program has written to the FIFO: then it runs. The
+// event loop runs meanwhile, as on Wayland the program starts only when the compositor answers.
+void startAndAwaitRunning(const QByteArray &fifo, const std::function<void()> &start)
 {
-    const int fd = open(fifo.constData(), O_RDONLY);
-    char byte;
-    while (read(fd, &byte, 1) < 0) {
-    }
+    const int fd = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    QEventLoop loop;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    start();
+    loop.exec();
     close(fd);
 }
 
@@ -69,8 +75,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     for (int run = 0; run < runs; ++run) {
         clock.start();
-        button->click();
-        awaitRunning(fifo);
+        startAndAwaitRunning(fifo, [button] { button->click(); });
         launches.push_back(clock.nsecsElapsed());
         QCoreApplication::processEvents();
 
@@ -79,8 +84,9 @@ int main(int argc, char *argv[])
         char *spawnArgs[] = {programArg.data(), fifoArg.data(), nullptr};
         pid_t pid = 0;
         clock.start();
-        posix_spawn(&pid, program.constData(), nullptr, nullptr, spawnArgs, environ);
-        awaitRunning(fifo);
+        startAndAwaitRunning(fifo, [&] {
+            posix_spawn(&pid, program.constData(), nullptr, nullptr, spawnArgs, environ);
+        });
         spawns.push_back(clock.nsecsElapsed());
         waitpid(pid, nullptr, 0);
     }

@@ -26,5 +26,9 @@ public:
     virtual StartResult start(const QString &commandLine) = 0;
 };
 
+class ActivationTokenSource;
+
 /// The system's program starter.
 std::unique_ptr<ProgramStarter> createProgramStarter();
+/// The system's program starter, with activation tokens from tokens (none: without tokens).
+std::unique_ptr<ProgramStarter> createProgramStarter(std::unique_ptr<ActivationTokenSource> tokens);

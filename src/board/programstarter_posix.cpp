@@ -1,5 +1,7 @@
 #include "programstarter.h"
 
+#include "activationtoken.h"
+#include "childenvironment.h"
 #include "commandline.h"
 #include "windowplacer.h"
 
@@ -25,13 +27,6 @@
 extern char **environ;
 
 namespace {
-
-// Variables that tie a start to the launcher's own startup; each start gets its own or none.
-bool isStartupVariable(const char *entry)
-{
-    return qstrncmp(entry, "DESKTOP_STARTUP_ID=", 19) == 0 ||
-           qstrncmp(entry, "XDG_ACTIVATION_TOKEN=", 21) == 0;
-}
 
 // Why program cannot be run as it stands, or empty when it can. posix_spawn would say only
 // ENOENT or EACCES; the user is better served by naming what is wrong.
@@ -120,16 +115,20 @@ private:
 
 class PosixProgramStarter : public QObject, public ProgramStarter {
 public:
-    PosixProgramStarter()
+    explicit PosixProgramStarter(std::unique_ptr<ActivationTokenSource> tokens)
         : m_reaper(new ChildReaper(this))
         , m_placer(createWindowPlacer())
+        , m_tokens(std::move(tokens))
     {}
 
     StartResult start(const QString &commandLine) override;
 
 private:
+    StartResult spawn(const QStringList &words, const QByteArray &token);
+
     ChildReaper *m_reaper;
     std::unique_ptr<WindowPlacer> m_placer;
+    std::unique_ptr<ActivationTokenSource> m_tokens;
 };
 
 StartResult PosixProgramStarter::start(const QString &commandLine)
@@ -141,7 +140,18 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
     const QString program = words.first();
     if (const QString why = whyNotRunnable(program); !why.isEmpty())
         return StartResult::failed(QStringLiteral("%1: %2").arg(program, why));
+    if (!m_tokens)
+        return spawn(words, {});
+    // The program starts once the compositor has vouched for it, or has kept us waiting too
+    // long; a failure that late is one the checks above could not foresee.
+    awaitActivationToken(*m_tokens, this, ActivationTokenWaitMs,
+                         [this, words](const QByteArray &token) { spawn(words, token); });
+    return StartResult::ok();
+}
 
+StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArray &token)
+{
+    const QString program = words.first();
     std::vector<std::string> arguments;
     for (const QString &word : words)
         arguments.push_back(QFile::encodeName(word).toStdString());
@@ -150,15 +160,10 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> variables;
-    for (char **entry = environ; *entry; ++entry)
-        if (!isStartupVariable(*entry))
-            variables.emplace_back(*entry);
-    if (m_placer) {
-        const QByteArray id = m_placer->nextStartupId();
-        if (!id.isEmpty())
-            variables.push_back("DESKTOP_STARTUP_ID=" + id.toStdString());
-    }
+    // Asked for on every start, so that the placer pairs it with this start's watch; a token
+    // stands in for it where there is one.
+    const QByteArray startupId = m_placer ? m_placer->nextStartupId() : QByteArray();
+    std::vector<std::string> variables = childEnvironment(environ, token, startupId);
     std::vector<char *> envp;
     for (std::string &variable : variables)
         envp.push_back(variable.data());
@@ -193,7 +198,7 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
 
     m_reaper->add(pid);
     if (m_placer)
-        m_placer->watch(pid);
+        m_placer->watch(pid, program);
     return StartResult::ok();
 }
 
@@ -201,5 +206,10 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
 
 std::unique_ptr<ProgramStarter> createProgramStarter()
 {
-    return std::make_unique<PosixProgramStarter>();
+    return std::make_unique<PosixProgramStarter>(createActivationTokenSource());
+}
+
+std::unique_ptr<ProgramStarter> createProgramStarter(std::unique_ptr<ActivationTokenSource> tokens)
+{
+    return std::make_unique<PosixProgramStarter>(std::move(tokens));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -12,9 +13,16 @@ public:
 
     /// A fresh startup-notification id for the next start, or empty when there is none to give.
     virtual QByteArray nextStartupId() = 0;
-    /// Watches for the first top-level window of the program started as process pid.
-    virtual void watch(qint64 pid) = 0;
+    /// Watches for the first top-level window of the program started as process pid from the
+    /// file program, which names it where the window system tells no process.
+    virtual void watch(qint64 pid, const QString &program) = 0;
 };
 
 /// The placer for the window system that the application runs on, or none where it has none.
 std::unique_ptr<WindowPlacer> createWindowPlacer();
+
+/// The placer for X11 windows, on the display named by DISPLAY; none without one.
+std::unique_ptr<WindowPlacer> createX11WindowPlacer();
+/// The placer for the window-management protocol the Wayland compositor offers; none without
+/// one.
+std::unique_ptr<WindowPlacer> createWaylandWindowPlacer();

@@ -95,7 +95,7 @@ public:
     }
 
     QByteArray nextStartupId() override;
-    void watch(qint64 pid) override;
+    void watch(qint64 pid, const QString &program) override;
 
 private:
     struct Watch {
@@ -263,7 +263,7 @@ QByteArray X11WindowPlacer::nextStartupId()
     return m_lastStartupId;
 }
 
-void X11WindowPlacer::watch(qint64 pid)
+void X11WindowPlacer::watch(qint64 pid, const QString &)
 {
     if (!connectOnce())
         return;
@@ -389,10 +389,9 @@ void X11WindowPlacer::dropStale()
 
 } // namespace
 
-std::unique_ptr<WindowPlacer> createWindowPlacer()
+std::unique_ptr<WindowPlacer> createX11WindowPlacer()
 {
-    // Only a program that runs on X11 itself has a display to place windows on.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
     return std::make_unique<X11WindowPlacer>();
 }

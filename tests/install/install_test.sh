@@ -30,7 +30,11 @@ for file in bin/pellumo share/applications/$id.desktop share/metainfo/$id.metain
     check "installed $file" test -s "$p/$file"
 done
 check "desktop entry is valid" desktop-file-validate "$p/share/applications/$id.desktop"
-check "desktop entry starts pellumo" grep -qx "Exec=pellumo" "$p/share/applications/$id.desktop"
+check "desktop entry starts the installed pellumo" \
+    grep -qx "Exec=$p/bin/pellumo" "$p/share/applications/$id.desktop"
+check "desktop entry asks KWin for window management" \
+    grep -qx "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management" \
+    "$p/share/applications/$id.desktop"
 check "desktop entry names its icon" grep -qx "Icon=$id" "$p/share/applications/$id.desktop"
 check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml"
 check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1"
@@ -41,12 +45,15 @@ dpkg-deb --info "$deb" >"$work/info"
 dpkg-deb --contents "$deb" >"$work/contents"
 check "package depends on Qt Widgets" grep -q 'Depends:.*libqt6widgets6' "$work/info"
 check "package depends on the X11 platform plugin" grep -q 'Depends:.*qt6-qpa-plugins' "$work/info"
+check "package depends on the Wayland platform plugin" grep -q 'Depends:.*qt6-wayland' "$work/info"
 for file in usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
     usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png; do
     check "package holds /$file" grep -q " \./$file\$" "$work/contents"
 done
 
 dpkg -x "$deb" "$work/root"
+check "packaged desktop entry starts /usr/bin/pellumo" \
+    grep -qx "Exec=/usr/bin/pellumo" "$work/root/usr/share/applications/$id.desktop"
 mkdir -p "$work/root/home"
 window_appears() { # root of the unpacked package
     XDG_DATA_HOME="$1/home" "$1/usr/bin/pellumo" &

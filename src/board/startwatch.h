@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+/// One start whose first window is awaited.
+struct WatchedStart {
+    qint64 pid = 0;
+    /// The names its windows may give as app id: the program's file name and desktop ids.
+    QStringList names;
+    /// Counts the events of the window system: windows announced before it are not its own.
+    quint64 since = 0;
+    QElapsedTimer age;
+};
+
+/// A started program that has shown no window yet is given up on after this long.
+constexpr int StartWatchLimitMs = 10000;
+
+/// The session of a process, or 0 when it is gone.
+using SessionOf = std::function<qint64(qint64 pid)>;
+qint64 sessionOfProcess(qint64 pid);
+
+/// The start that a new window of process windowPid belongs to: the one started as that process,
+/// or the one whose session the process runs in, as when it was started through a shell. -1 when
+/// none, or when the window names no process.
+int startOfProcess(const std::vector<WatchedStart> &starts, qint64 windowPid,
+                   const SessionOf &sessionOf = sessionOfProcess);
+
+/// The start that a new window known only by its app id belongs to, the window being the
+/// announced-th of the window system: the first start that names appId among its names, or, with
+/// a single start awaited and none naming it, that one. -1 when none.
+int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, quint64 announced);
+
+/// The names a program started from the file program may give its windows as app id.
+QStringList appIdsOfProgram(const QString &program);
+
+/// Whether a process of the session led by leader, the leader included, still exists.
+bool sessionIsAlive(qint64 leader);
+/// Whether start is over: given up on, or its process and every process of its session ended.
+/// (Each program is started as the leader of a session of its own.)
+bool hasEnded(const WatchedStart &start,
+              const std::function<bool(qint64)> &sessionAlive = sessionIsAlive,
+              int limitMs = StartWatchLimitMs);

@@ -1,0 +1,122 @@
+#include "startwatch.h"
+#include "waylandclient.h"
+#include "windowplacer.h"
+
+#include <QTimer>
+
+#include <plasma-window-management-client.h>
+#include <wayland-client.h>
+
+namespace {
+
+// KDE's window management tells each window's process, so a window is known as the started
+// program's own by its process or session, as on X11. KWin offers it only to programs whose
+// desktop file asks for it.
+class PlasmaWindowPlacer : public QObject, public WindowPlacer, public WaylandEvents {
+public:
+    PlasmaWindowPlacer(std::unique_ptr<WaylandClient> client, WaylandClient::Global global);
+    ~PlasmaWindowPlacer() override;
+
+    QByteArray nextStartupId() override { return {}; }
+    void watch(qint64 pid, const QString &program) override;
+
+private:
+    void event(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    void ask(org_kde_plasma_window *window);
+    void forgetWindows();
+    void dropEnded();
+
+    std::unique_ptr<WaylandClient> m_client;
+    org_kde_plasma_window_management *m_management;
+    quint32 m_version;
+    std::vector<WatchedStart> m_starts;
+    // Windows announced while a start is awaited, until their process is known.
+    std::vector<wl_proxy *> m_windows;
+    QTimer m_expiry;
+};
+
+PlasmaWindowPlacer::PlasmaWindowPlacer(std::unique_ptr<WaylandClient> client,
+                                       WaylandClient::Global global)
+    : m_client(std::move(client))
+    , m_management(static_cast<org_kde_plasma_window_management *>(
+          m_client->bind(global, &org_kde_plasma_window_management_interface, 16)))
+    , m_version(std::min(global.version, 16u))
+{
+    listen(m_management, this);
+    m_client->flush();
+    m_expiry.setInterval(1000);
+    connect(&m_expiry, &QTimer::timeout, this, &PlasmaWindowPlacer::dropEnded);
+}
+
+PlasmaWindowPlacer::~PlasmaWindowPlacer()
+{
+    forgetWindows();
+    org_kde_plasma_window_management_destroy(m_management);
+}
+
+void PlasmaWindowPlacer::watch(qint64 pid, const QString &)
+{
+    m_starts.push_back({pid, {}, 0, {}});
+    m_starts.back().age.start();
+    m_expiry.start();
+}
+
+void PlasmaWindowPlacer::ask(org_kde_plasma_window *window)
+{
+    listen(window, this);
+    m_windows.push_back(reinterpret_cast<wl_proxy *>(window));
+    m_client->flush();
+}
+
+void PlasmaWindowPlacer::event(wl_proxy *object, const char *name, const wl_argument *arguments)
+{
+    const auto is = [name](const char *event) { return qstrcmp(name, event) == 0; };
+    if (object == reinterpret_cast<wl_proxy *>(m_management)) {
+        // Windows that appear while nothing is awaited are none of ours.
+        if (m_starts.empty())
+            return;
+        // Newer versions announce each window twice, the second time with its lasting id.
+        if (m_version >= 13 && is("window_with_uuid"))
+            ask(org_kde_plasma_window_management_get_window_by_uuid(m_management, arguments[1].s));
+        else if (m_version < 13 && is("window"))
+            ask(org_kde_plasma_window_management_get_window(m_management, arguments[0].u));
+        return;
+    }
+    if (!is("pid_changed"))
+        return;
+    const int start = startOfProcess(m_starts, arguments[0].u);
+    if (start < 0)
+        return;
+    m_starts.erase(m_starts.begin() + start);
+    constexpr quint32 state = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE |
+                              ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MAXIMIZED;
+    org_kde_plasma_window_set_state(reinterpret_cast<org_kde_plasma_window *>(object), state,
+                                    state);
+    m_client->flush();
+    if (m_starts.empty())
+        forgetWindows();
+}
+
+void PlasmaWindowPlacer::forgetWindows()
+{
+    for (wl_proxy *window : m_windows)
+        org_kde_plasma_window_destroy(reinterpret_cast<org_kde_plasma_window *>(window));
+    m_windows.clear();
+    m_client->flush();
+    m_expiry.stop();
+}
+
+void PlasmaWindowPlacer::dropEnded()
+{
+    std::erase_if(m_starts, [](const WatchedStart &start) { return hasEnded(start); });
+    if (m_starts.empty())
+        forgetWindows();
+}
+
+} // namespace
+
+std::unique_ptr<WindowPlacer> createPlasmaWindowPlacer(std::unique_ptr<WaylandClient> client,
+                                                       WaylandClient::Global global)
+{
+    return std::make_unique<PlasmaWindowPlacer>(std::move(client), global);
+}

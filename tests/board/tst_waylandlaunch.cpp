@@ -1,0 +1,235 @@
+#include "launchboard.h"
+#include "launcher.h"
+#include "programstarter.h"
+#include "slotlist.h"
+#include "waylandclient.h"
+
+#include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fake-input-client.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace {
+
+// What the launched report window wrote down last, by key.
+QMap<QString, QString> readReport(const QString &path)
+{
+    QMap<QString, QString> values;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (const qsizetype equals = line.indexOf(u'='); equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1));
+    return values;
+}
+
+// Whether sway's tree holds a focused window of the process pid.
+bool swayFocuses(qint64 pid)
+{
+    QProcess swaymsg;
+    swaymsg.start("swaymsg", {"-t", "get_tree", "-r"});
+    swaymsg.waitForFinished(10000);
+    const std::function<bool(const QJsonObject &)> search = [&](const QJsonObject &node) {
+        if (node["pid"].toInteger() == pid && node["focused"].toBool())
+            return true;
+        for (const char *children : {"nodes", "floating_nodes"})
+            for (const QJsonValue child : node[children].toArray())
+                if (search(child.toObject()))
+                    return true;
+        return false;
+    };
+    return search(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+}
+
+} // namespace
+
+// On a headless Wayland compositor, named by PELLUMO_COMPOSITOR (see tests/waylandsession.sh):
+// a click on a launch button starts a program that is handed an activation token and, where the
+// compositor lets another program do so, is maximized and activated.
+class TestWaylandLaunch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void clickStartsTheProgramInFront();
+    void cleanup();
+
+private:
+    // A real click through the compositor where it takes input from a test, else one through Qt.
+    void click(QAbstractButton *button);
+    void clickThroughMutter(QAbstractButton *button);
+
+    QByteArray m_compositor = qgetenv("PELLUMO_COMPOSITOR");
+    QTemporaryDir m_dir;
+    QWidget m_host;
+    LaunchBoard *m_board = new LaunchBoard(&m_host);
+    SlotList m_names;
+    SlotList m_launches;
+    std::unique_ptr<ProgramStarter> m_starter;
+    std::unique_ptr<Launcher> m_launcher;
+    QString m_debugLog;
+    int m_savedError = -1;
+};
+
+void TestWaylandLaunch::initTestCase()
+{
+    if (QGuiApplication::platformName() != "wayland")
+        QFAIL("this test needs a Wayland compositor: run it through tests/waylandsession.sh");
+    QVERIFY(m_dir.isValid());
+    // Programs started through a shell are orphaned when it ends; this process reaps them.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // sway takes no maximize request from another program, so the test can only see that it
+    // was sent: in the protocol log of the placer's connection, which is made here.
+    if (m_compositor == "sway")
+        qputenv("WAYLAND_DEBUG", "client");
+    m_starter = createProgramStarter();
+    qunsetenv("WAYLAND_DEBUG");
+    m_launcher = std::make_unique<Launcher>(&m_names, &m_launches, m_starter.get());
+    connect(m_board, &LaunchBoard::slotClicked, m_launcher.get(), &Launcher::launchSlot);
+    // Full screen where the click is a real one, so that a button's place in the window is its
+    // place on the screen.
+    if (m_compositor != "sway")
+        m_host.showFullScreen();
+    else
+        m_host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&m_host, 15000));
+    QTest::qWait(200);
+}
+
+void TestWaylandLaunch::click(QAbstractButton *button)
+{
+    if (m_compositor == "mutter") {
+        clickThroughMutter(button);
+        return;
+    }
+    if (m_compositor != "kwin") {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    std::unique_ptr<WaylandClient> client = WaylandClient::connectToCompositor();
+    QVERIFY(client);
+    const WaylandClient::Global *global = client->global("org_kde_kwin_fake_input");
+    QVERIFY2(global, "KWin offers no fake input to this test");
+    auto *input = static_cast<org_kde_kwin_fake_input *>(
+        client->bind(*global, &org_kde_kwin_fake_input_interface, 4));
+    org_kde_kwin_fake_input_authenticate(input, "pellumo test", "clicks a launch button");
+    // The seat gains its pointer with the first fake motion; the press must wait until the
+    // launcher has taken it up and sees the pointer on the button.
+    const QPoint centre = button->mapTo(&m_host, button->rect().center());
+    org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_int(centre.x()),
+                                                    wl_fixed_from_int(centre.y()));
+    client->roundtrip();
+    QTRY_VERIFY_WITH_TIMEOUT(button->underMouse(), 15000);
+    constexpr quint32 LeftButton = 0x110;
+    org_kde_kwin_fake_input_button(input, LeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
+    client->roundtrip();
+    // As a hand would: the press arrives on its own, the release a moment later.
+    QTest::qWait(100);
+    org_kde_kwin_fake_input_button(input, LeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
+    client->roundtrip();
+    org_kde_kwin_fake_input_destroy(input);
+    client->flush();
+}
+
+void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
+{
+    // Mutter's remote-desktop service gives a real pointer; its session lasts as long as the
+    // bus connection that made it.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+    QDBusInterface desktop(service, "/org/gnome/Mutter/RemoteDesktop", service, bus);
+    const QDBusReply<QDBusObjectPath> path = desktop.call("CreateSession");
+    QVERIFY2(path.isValid(), qPrintable(path.error().message()));
+    QDBusInterface session(service, path.value().path(), service + ".Session", bus);
+    QDBusReply<void> reply = session.call("Start");
+    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+    // Into the corner first, where the pointer stops, then onto the button.
+    const QPoint centre = button->mapTo(&m_host, button->rect().center());
+    // Motion sent before the new pointer is in place may be lost: try again until it lands.
+    for (int attempt = 0; attempt < 20 && !button->underMouse(); ++attempt) {
+        for (const QPointF &step : {QPointF(-5000, -5000), QPointF(centre)}) {
+            reply = session.call("NotifyPointerMotionRelative", step.x(), step.y());
+            QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+            QTest::qWait(50);
+        }
+        QTest::qWaitFor([&] { return button->underMouse(); }, 1000);
+    }
+    QVERIFY(button->underMouse());
+    constexpr int LeftButton = 0x110;
+    session.call("NotifyPointerButton", LeftButton, true);
+    QTest::qWait(100);
+    session.call("NotifyPointerButton", LeftButton, false);
+    QTest::qWait(100);
+    session.call("Stop");
+}
+
+void TestWaylandLaunch::clickStartsTheProgramInFront()
+{
+    const QString report = m_dir.filePath("report");
+    m_launches.append(QStringLiteral("%1 %2%3").arg(PELLUMO_REPORTWINDOW, report,
+                                                    m_compositor == "mutter" ? " activate" : ""));
+
+    // The protocol log goes to the standard error; keep it for the checks below.
+    m_debugLog = m_dir.filePath("wayland-debug.log");
+    if (m_compositor == "sway") {
+        m_savedError = dup(STDERR_FILENO);
+        const int log =
+            open(QFile::encodeName(m_debugLog).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(log, STDERR_FILENO);
+        ::close(log);
+    }
+    click(m_board->button(1));
+    // The click reached the launcher.
+    QTRY_COMPARE_WITH_TIMEOUT(m_launches.selection(), 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+
+    if (m_compositor == "kwin") {
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("maximized"), "1", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
+        QVERIFY(readReport(report).value("token") != "(none)");
+    } else if (m_compositor == "sway") {
+        const qint64 pid = readReport(report).value("pid").toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(swayFocuses(pid), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
+        QFile log(m_debugLog);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray protocol = log.readAll();
+        QVERIFY2(protocol.contains(".set_maximized()"), "no maximize request was sent");
+        QVERIFY2(protocol.contains(".activate("), "no activate request was sent");
+    } else {
+        // The program asks to come to the front with its token, and Mutter grants it.
+        QVERIFY(readReport(report).value("token") != "(none)");
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
+    }
+    // The launcher lost the focus to it.
+    QTRY_VERIFY(!m_host.isActiveWindow());
+}
+
+void TestWaylandLaunch::cleanup()
+{
+    if (m_savedError >= 0) {
+        dup2(m_savedError, STDERR_FILENO);
+        ::close(m_savedError);
+        m_savedError = -1;
+    }
+    if (const qint64 pid = readReport(m_dir.filePath("report")).value("pid").toLongLong(); pid > 0)
+        kill(pid_t(pid), SIGTERM);
+}
+
+QTEST_MAIN(TestWaylandLaunch)
+#include "tst_waylandlaunch.moc"

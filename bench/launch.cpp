@@ -1,6 +1,12 @@
 // Times a launch from the click on a launch button until the started program runs, against a
 // bare posix_spawn of the same program, in the same run. Prints the two medians in microseconds.
 // Usage: pellumo_launch_bench RUNNING_SIGNAL_PROGRAM [RUNS]
+//
+// The started program tells that it runs by writing one byte into a FIFO. Each measurement gets a
+// FIFO of its own, made afresh and held open by the benchmark before the program starts: a
+// program of an earlier measurement that still holds its FIFO open can neither end the wait early
+// nor be left blocked opening one that nobody reads any more. Every wait is bounded, so a program
+// that never signals makes the benchmark fail instead of hang.
 
 #include "launchboard.h"
 #include "launcherwindow.h"
@@ -14,8 +20,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,14 +36,66 @@ extern char **environ;
 
 namespace {
 
-// Waits until the started program has opened the FIFO: then it runs.
-void awaitRunning(const QByteArray &fifo)
+constexpr int SignalTimeoutMs = 20000;
+constexpr int ExitTimeoutMs = 20000;
+
+[[noreturn]] void fail(const char *what)
 {
-    const int fd = open(fifo.constData(), O_RDONLY);
-    char byte;
-    while (read(fd, &byte, 1) < 0) {
+    std::fprintf(stderr, "pellumo_launch_bench: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// A fresh FIFO at path, open for reading, to be handed to exactly one started program. Opened
+// for writing too, so that opening never blocks and reading never sees an end of file; never
+// inherited by a started program.
+int freshFifo(const QByteArray &path)
+{
+    ::unlink(path.constData());
+    if (mkfifo(path.constData(), 0600) != 0)
+        fail("cannot make the FIFO");
+    const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot open the FIFO");
+    return fd;
+}
+
+// Waits until the started program has written its byte: then it runs. The FIFO goes away before
+// its descriptor is closed, so that no program can open it once nobody reads it.
+bool awaitRunning(int fd, const QByteArray &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool running = false;
+    while (!running) {
+        const qint64 left = SignalTimeoutMs - waited.elapsed();
+        if (left <= 0)
+            break;
+        pollfd watched{fd, POLLIN, 0};
+        if (poll(&watched, 1, int(left)) < 0 && errno != EINTR)
+            break;
+        char byte;
+        running = ::read(fd, &byte, 1) == 1;
     }
-    close(fd);
+    ::unlink(path.constData());
+    ::close(fd);
+    return running;
+}
+
+// Reaps pid, killing it if it has not ended in time. True when it ended by itself.
+bool reap(pid_t pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ExitTimeoutMs) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            return done == pid;
+        usleep(1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
 }
 
 qint64 median(std::vector<qint64> values)
@@ -55,7 +117,6 @@ int main(int argc, char *argv[])
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 31;
     QTemporaryDir folder;
     const QByteArray fifo = QFile::encodeName(folder.filePath("running"));
-    mkfifo(fifo.constData(), 0600);
 
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
     LauncherWindow window(folder.path(), starter.get());
@@ -68,22 +129,36 @@ int main(int argc, char *argv[])
     std::vector<qint64> spawns;
     QElapsedTimer clock;
     for (int run = 0; run < runs; ++run) {
+        int fd = freshFifo(fifo);
         clock.start();
         button->click();
-        awaitRunning(fifo);
+        if (!awaitRunning(fd, fifo))
+            fail("the program started by the launch button did not signal");
         launches.push_back(clock.nsecsElapsed());
+        // Lets the launcher reap the program it started.
         QCoreApplication::processEvents();
 
         QByteArray programArg = program;
         QByteArray fifoArg = fifo;
         char *spawnArgs[] = {programArg.data(), fifoArg.data(), nullptr};
         pid_t pid = 0;
+        fd = freshFifo(fifo);
         clock.start();
-        posix_spawn(&pid, program.constData(), nullptr, nullptr, spawnArgs, environ);
-        awaitRunning(fifo);
+        if (posix_spawn(&pid, program.constData(), nullptr, nullptr, spawnArgs, environ) != 0)
+            fail("posix_spawn failed");
+        const bool running = awaitRunning(fd, fifo);
         spawns.push_back(clock.nsecsElapsed());
-        waitpid(pid, nullptr, 0);
+        const bool ended = reap(pid);
+        if (!running)
+            fail("the program started by posix_spawn did not signal");
+        if (!ended)
+            fail("the program started by posix_spawn did not end");
     }
+    // The launcher reaps what it started as its event loop runs; whatever is left is reaped here.
+    QElapsedTimer waited;
+    waited.start();
+    while (waitpid(-1, nullptr, WNOHANG) >= 0 && waited.elapsed() < ExitTimeoutMs)
+        usleep(1000);
     std::printf("%lld %lld\n", median(launches) / 1000, median(spawns) / 1000);
     return 0;
 }

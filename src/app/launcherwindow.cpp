@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -26,15 +27,29 @@
 #include <QStyle>
 #include <QTimer>
 
+namespace {
+
+// The 32 x 32 picture, built in: decoding it needs neither the resources nor an image reader.
+#include "pellumo-32.xpm"
+
+// One of the larger pictures. The format is named rather than guessed: guessing loads every image
+// plugin installed to ask it, which costs more than the picture.
+QPixmap largePicture(int size)
+{
+    QImageReader reader(QStringLiteral(":/icons/pellumo-%1.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
 LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Pellumo    "));
-    QIcon icon(QStringLiteral(":/icons/pellumo-32.xpm"));
-    for (const int size : {48, 64, 128})
-        icon.addFile(QStringLiteral(":/icons/pellumo-%1.png").arg(size));
-    setWindowIcon(icon);
+    // The title bar shows the 32 x 32 picture; the larger ones follow the first paint.
+    setWindowIcon(QIcon(QPixmap(pellumo_32)));
     setFont(Layout::defaultFont());
 
     auto *client = new QWidget(this);
@@ -91,6 +106,22 @@ void LauncherWindow::showCentred()
     const QRect available = screen()->availableGeometry();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
     show();
+}
+
+bool LauncherWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_iconComplete) {
+        m_iconComplete = true;
+        // Queued, so that the window is on the screen first: only task bars and window switchers
+        // show the larger pictures.
+        QTimer::singleShot(0, this, [this] {
+            QIcon icon = windowIcon();
+            for (const int size : {48, 64, 128})
+                icon.addPixmap(largePicture(size));
+            setWindowIcon(icon);
+        });
+    }
+    return QMainWindow::event(event);
 }
 
 void LauncherWindow::closeEvent(QCloseEvent *event)

@@ -29,6 +29,7 @@ public:
     ListsFrame *lists() const { return m_lists; }
 
 protected:
+    bool event(QEvent *event) override;
     /// A close while a list file is being read waits for the read to stop after its current
     /// field.
     void closeEvent(QCloseEvent *event) override;
@@ -43,4 +44,5 @@ private:
     ListsFrame *m_lists;
     ListStore *m_store;
     bool m_closeAfterRead = false;
+    bool m_iconComplete = false;
 };

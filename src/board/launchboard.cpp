@@ -16,13 +16,15 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     setGeometry(Layout::rect(240, 120, 11415, 5775));
     setFont(Layout::font(9.75, true));
 
+    // One font object for all the buttons: each copy of it shares its resolved font engine.
+    const QFont buttonFont = Layout::defaultFont();
     for (int slot = 1; slot <= SlotCount; ++slot) {
         const int column = (slot - 1) % Columns;
         const int row = (slot - 1) / Columns;
         auto *button = new LaunchButton(QStringLiteral("Command%1").arg(slot), this);
         button->setObjectName(button->text());
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
-        button->setFont(Layout::defaultFont());
+        button->setFont(buttonFont);
         m_buttons->addButton(button, slot);
     }
     connect(m_buttons, &QButtonGroup::idClicked, this, &LaunchBoard::slotClicked);

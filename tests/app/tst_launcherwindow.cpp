@@ -202,6 +202,10 @@ void TestLauncherWindow::windowAsItOpens()
     QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
     QCOMPARE(window.centralWidget()->size(), QSize(792, 554));
     QCOMPARE(window.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+    // The larger pictures, for task bars and window switchers, join it once the window is up.
+    const QList<QSize> iconSizes{{32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    QTRY_COMPARE(window.windowIcon().availableSizes(), iconSizes);
+    QCOMPARE(window.windowIcon().pixmap(128, 128).size(), QSize(128, 128));
     const QRect screen = window.screen()->availableGeometry();
     QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 8);
     QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 16);

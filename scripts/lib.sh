@@ -27,8 +27,8 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The fuzz targets, built with clang in their own folder.
-FUZZ_CMAKE_ARGS=(-DCMAKE_CXX_COMPILER=clang++ -DPELLUMO_FUZZ=ON)
+# The fuzz targets, built with clang in their own folder (C too: the Wayland protocol code).
+FUZZ_CMAKE_ARGS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPELLUMO_FUZZ=ON)
 
 # Configures and builds in the given folder; further arguments go to cmake.
 build_in() {

@@ -41,6 +41,26 @@ bool isDelimiter(char c)
     return static_cast<unsigned char>(c) <= ',' && (c == ',' || isLineEnd(c));
 }
 
+const char *nextDelimiter(const char *p, const char *end)
+{
+    while (p < end && !isDelimiter(*p))
+        ++p;
+    return p;
+}
+
+// Past the delimiter at p: a comma, or a line end of CR LF, LF or a lone CR.
+const char *pastDelimiter(const char *p, const char *end)
+{
+    p = nextDelimiter(p, end);
+    if (p < end) {
+        const bool cr = *p == '\r';
+        ++p;
+        if (cr && p < end && *p == '\n')
+            ++p;
+    }
+    return p;
+}
+
 bool needsQuotes(QStringView entry)
 {
     // A leading byte-order mark would be taken for the file's own and dropped on reading.
@@ -137,14 +157,7 @@ qsizetype FieldReader::countRest()
         } else if (p < end && !isDelimiter(*p)) {
             ++entries;
         }
-        while (p < end && !isDelimiter(*p))
-            ++p;
-        if (p < end) {
-            const bool cr = *p == '\r';
-            ++p;
-            if (cr && p < end && *p == '\n')
-                ++p;
-        }
+        p = pastDelimiter(p, end);
     }
     m_position = p - begin;
     return entries;
@@ -180,26 +193,17 @@ template <typename Take> void FieldReader::scan(Take take)
             break;
         }
         take(QByteArrayView(text), true);
-        while (p < end && !isDelimiter(*p))
-            ++p;
+        p = nextDelimiter(p, end);
     } else {
         const char *start = p;
-        while (p < end && !isDelimiter(*p))
-            ++p;
+        p = nextDelimiter(p, end);
         const char *last = p;
         while (last > start && isBlank(last[-1]))
             --last;
         take(QByteArrayView(start, last - start), false);
     }
 
-    // The delimiter: a comma, or a line end of CR LF, LF or a lone CR.
-    if (p < end) {
-        const bool cr = *p == '\r';
-        ++p;
-        if (cr && p < end && *p == '\n')
-            ++p;
-    }
-    m_position = p - begin;
+    m_position = pastDelimiter(p, end) - begin;
 }
 
 QString field(const QString &entry)

@@ -1,5 +1,7 @@
 #include "programstarter.h"
 
+#include "childprocesses.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,28 +21,6 @@ bool isAliveOrZombie(qint64 pid)
 int openDescriptors()
 {
     return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-}
-
-// The processes of this one that run the program named command, ended ones not counted.
-QList<qint64> runningChildren(const QByteArray &command)
-{
-    QList<qint64> pids;
-    const QByteArray self = QByteArray::number(getpid());
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (command) state ppid ...
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf(" ("), close = line.lastIndexOf(") ");
-        if (open < 0 || close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.mid(open + 2, close - open - 2) == command && fields.size() > 1 &&
-            fields[0] != "Z" && fields[1] == self)
-            pids.append(entry.toLongLong());
-    }
-    return pids;
 }
 
 } // namespace
@@ -235,7 +215,7 @@ void TestProgramStarter::manyRunningProgramsDoNotHoldADescriptorEach()
     int started = 0;
     for (int i = 0; i < Programs; ++i)
         started += bool(m_starter->start("sleep 1000"));
-    const QList<qint64> children = runningChildren("sleep");
+    const QList<qint64> children = childrenRunning("sleep", Zombies::Left);
     const int held = openDescriptors() - before;
     for (const qint64 pid : children)
         ::kill(pid_t(pid), SIGKILL);

@@ -206,11 +206,14 @@ void TestWaylandLaunch::clickStartsTheProgramInFront()
         const qint64 pid = readReport(report).value("pid").toLongLong();
         QTRY_VERIFY_WITH_TIMEOUT(swayFocuses(pid), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
-        QFile log(m_debugLog);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QByteArray protocol = log.readAll();
-        QVERIFY2(protocol.contains(".set_maximized()"), "no maximize request was sent");
-        QVERIFY2(protocol.contains(".activate("), "no activate request was sent");
+        // sway focuses a new window by itself, so the placer's requests may still be on their
+        // way when the focus is seen.
+        const auto sent = [this](const char *request) {
+            QFile log(m_debugLog);
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains(request);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(sent(".set_maximized()"), "no maximize request was sent", 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sent(".activate("), "no activate request was sent", 15000);
     } else {
         // The program asks to come to the front with its token, and Mutter grants it.
         QVERIFY(readReport(report).value("token") != "(none)");

@@ -3,6 +3,8 @@
 #include "programstarter.h"
 #include "slotlist.h"
 
+#include "childprocesses.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QGuiApplication>
@@ -68,27 +70,6 @@ bool isManaged(const QString &title)
     const QString list = run("xprop", {"-root", "_NET_CLIENT_LIST"});
     return !window.isEmpty() &&
            list.contains(QRegularExpression("[ ,]0x0*" + window.mid(2) + "(,|\\s|$)"));
-}
-
-// The processes of this one that run command, ended ones not yet reaped included.
-int childrenRunning(const QByteArray &command)
-{
-    int count = 0;
-    const QByteArray self = QByteArray::number(getpid());
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (command) state ppid ...
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf(" ("), close = line.lastIndexOf(") ");
-        if (open < 0 || close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        count += line.mid(open + 2, close - open - 2) == command && fields.size() > 1 &&
-                 fields[1] == self;
-    }
-    return count;
 }
 
 } // namespace
@@ -241,7 +222,7 @@ void TestX11Launch::aWindowAfterAProgramHasEndedIsLeftAlone()
     QVERIFY(QTest::qWaitForWindowActive(&m_host));
     click(m_board->button(1));
     QTRY_COMPARE_WITH_TIMEOUT(m_launches->selection(), 0, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(childrenRunning("true"), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(childrenRunning("true", Zombies::Counted).size(), 0, 15000);
 
     // Another program, not started by the launcher, opens a window that names no process.
     QProcess other;

@@ -35,7 +35,7 @@ protected:
 
 private:
     WaylandActivationTokenSource(wl_display *display);
-    void event(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
     void pump();
 
     wl_display *m_display;
@@ -154,8 +154,8 @@ void WaylandActivationTokenSource::request(Done done)
     m_poll.start();
 }
 
-void WaylandActivationTokenSource::event(wl_proxy *object, const char *name,
-                                         const wl_argument *arguments)
+void WaylandActivationTokenSource::waylandEvent(wl_proxy *object, const char *name,
+                                                const wl_argument *arguments)
 {
     const auto is = [name](const char *event) { return qstrcmp(name, event) == 0; };
     if (object == reinterpret_cast<wl_proxy *>(m_registry)) {

@@ -10,7 +10,7 @@ int dispatchByName(const void *receiver, void *object, uint32_t, const wl_messag
                    wl_argument *arguments)
 {
     static_cast<WaylandEvents *>(const_cast<void *>(receiver))
-        ->event(static_cast<wl_proxy *>(object), message->name, arguments);
+        ->waylandEvent(static_cast<wl_proxy *>(object), message->name, arguments);
     return 0;
 }
 
@@ -20,7 +20,7 @@ public:
     explicit Registry(std::vector<WaylandClient::Global> &globals)
         : m_globals(globals)
     {}
-    void event(wl_proxy *, const char *name, const wl_argument *arguments) override
+    void waylandEvent(wl_proxy *, const char *name, const wl_argument *arguments) override
     {
         if (qstrcmp(name, "global") == 0)
             m_globals.push_back({arguments[0].u, arguments[1].s, arguments[2].u});

@@ -16,7 +16,7 @@ class WaylandEvents {
 public:
     virtual ~WaylandEvents() = default;
     /// Called with each event of object; arguments as the protocol describes them.
-    virtual void event(wl_proxy *object, const char *name, const wl_argument *arguments) = 0;
+    virtual void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) = 0;
 };
 
 /// Sends every event of object to receiver.

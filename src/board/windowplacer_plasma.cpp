@@ -21,7 +21,7 @@ public:
     void watch(qint64 pid, const QString &program) override;
 
 private:
-    void event(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
     void ask(org_kde_plasma_window *window);
     void forgetWindows();
     void dropEnded();
@@ -68,7 +68,8 @@ void PlasmaWindowPlacer::ask(org_kde_plasma_window *window)
     m_client->flush();
 }
 
-void PlasmaWindowPlacer::event(wl_proxy *object, const char *name, const wl_argument *arguments)
+void PlasmaWindowPlacer::waylandEvent(wl_proxy *object, const char *name,
+                                      const wl_argument *arguments)
 {
     const auto is = [name](const char *event) { return qstrcmp(name, event) == 0; };
     if (object == reinterpret_cast<wl_proxy *>(m_management)) {

@@ -27,7 +27,7 @@ private:
         QString appId;
     };
 
-    void event(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
     void forget(wl_proxy *toplevel);
     void dropEnded();
 
@@ -74,7 +74,7 @@ void WlrWindowPlacer::watch(qint64 pid, const QString &program)
     m_expiry.start();
 }
 
-void WlrWindowPlacer::event(wl_proxy *object, const char *name, const wl_argument *arguments)
+void WlrWindowPlacer::waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments)
 {
     const auto is = [name](const char *event) { return qstrcmp(name, event) == 0; };
     if (object == reinterpret_cast<wl_proxy *>(m_manager)) {

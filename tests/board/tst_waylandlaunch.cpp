@@ -167,7 +167,8 @@ void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
             QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
             QTest::qWait(50);
         }
-        QTest::qWaitFor([&] { return button->underMouse(); }, 1000);
+        if (QTest::qWaitFor([&] { return button->underMouse(); }, 1000))
+            break;
     }
     QVERIFY(button->underMouse());
     constexpr int LeftButton = 0x110;

@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "commandline.h"
@@ -70,24 +76,42 @@ QStringList appIdsOfProgram(const QString &program)
     return names;
 }
 
+std::optional<QSet<qint64>> runningSessions()
+{
+    // Plain system calls: this runs on every new window while starts are awaited.
+    DIR *folder = opendir("/proc");
+    if (!folder)
+        return std::nullopt;
+    QSet<qint64> sessions;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        char text[512];
+        const ssize_t size = ::read(file, text, sizeof text - 1);
+        ::close(file);
+        if (size <= 0)
+            continue;
+        text[size] = '\0';
+        // "pid (command) state ppid pgrp session ...", where the command may hold anything.
+        const char *end = std::strrchr(text, ')');
+        char state = 0;
+        int parent = 0, group = 0, session = 0;
+        if (end && std::sscanf(end + 1, " %c %d %d %d", &state, &parent, &group, &session) == 4 &&
+            state != 'Z' && state != 'X')
+            sessions.insert(session);
+    }
+    closedir(folder);
+    return sessions;
+}
+
 bool sessionIsAlive(qint64 leader)
 {
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // After the name in parentheses, which may itself hold any character: state, parent,
-        // process group, session.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 3 && fields[3].toLongLong() == leader)
-            return true;
-    }
-    return false;
+    const std::optional<QSet<qint64>> sessions = runningSessions();
+    return sessions ? sessions->contains(leader) : ::kill(pid_t(leader), 0) == 0;
 }
 
 bool hasEnded(const WatchedStart &start, const std::function<bool(qint64)> &sessionAlive,

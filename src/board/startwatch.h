@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /// One start whose first window is awaited.
@@ -38,7 +40,10 @@ int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, 
 /// The names a program started from the file program may give its windows as app id.
 QStringList appIdsOfProgram(const QString &program);
 
-/// Whether a process of the session led by leader, the leader included, still exists.
+/// The sessions that still have a process running, or nothing when that cannot be told. A process
+/// that has ended but is not yet reaped does not count: it can show no window any more.
+std::optional<QSet<qint64>> runningSessions();
+/// Whether a process of the session led by leader, the leader included, still runs.
 bool sessionIsAlive(qint64 leader);
 /// Whether start is over: given up on, or its process and every process of its session ended.
 /// (Each program is started as the leader of a session of its own.)

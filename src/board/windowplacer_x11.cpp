@@ -1,3 +1,4 @@
+#include "startwatch.h"
 #include "windowplacer.h"
 
 #include <QCoreApplication>
@@ -11,54 +12,14 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <optional>
-#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
-
-// A started program that has shown no window yet is given up on after this long.
-constexpr int WatchLimitMs = 10000;
-
-// The sessions that still have a process running, or nothing when that cannot be told. A process
-// that has ended but is not yet reaped does not count.
-std::optional<QSet<pid_t>> runningSessions()
-{
-    DIR *folder = opendir("/proc");
-    if (!folder)
-        return std::nullopt;
-    QSet<pid_t> sessions;
-    while (const dirent *entry = readdir(folder)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-        const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            continue;
-        char text[512];
-        const ssize_t size = ::read(file, text, sizeof text - 1);
-        ::close(file);
-        if (size <= 0)
-            continue;
-        text[size] = '\0';
-        // "pid (command) state ppid pgrp session ...", where the command may hold anything.
-        const char *end = std::strrchr(text, ')');
-        char state = 0;
-        int parent = 0, group = 0, session = 0;
-        if (end && std::sscanf(end + 1, " %c %d %d %d", &state, &parent, &group, &session) == 4 &&
-            state != 'Z' && state != 'X')
-            sessions.insert(pid_t(session));
-    }
-    closedir(folder);
-    return sessions;
-}
 
 // The X server time of the user's last click or key press: the moment a start was asked for.
 class UserTime : public QObject {
@@ -345,7 +306,7 @@ std::vector<X11WindowPlacer::Watch>::iterator X11WindowPlacer::matchingWatch(con
 
 void X11WindowPlacer::noteEnded()
 {
-    const std::optional<QSet<pid_t>> sessions = runningSessions();
+    const std::optional<QSet<qint64>> sessions = runningSessions();
     for (Watch &w : m_watches)
         w.ended = sessions ? !sessions->contains(w.pid) : ::kill(w.pid, 0) != 0;
 }
@@ -381,7 +342,7 @@ void X11WindowPlacer::dropStale()
     // startup id may still turn up, on a window of a program it handed its work to.
     noteEnded();
     std::erase_if(m_watches, [](const Watch &w) {
-        return w.age.hasExpired(WatchLimitMs) || (w.ended && w.startupId.isEmpty());
+        return w.age.hasExpired(StartWatchLimitMs) || (w.ended && w.startupId.isEmpty());
     });
     if (m_watches.empty())
         m_expiry.stop();

@@ -1,6 +1,7 @@
 // A small window program for the Windows start test. It shows its window the way it was asked to,
 // waits until the window is active, then writes what it saw to the file named by
 // PELLUMO_CHILD_REPORT and closes. The command line is left alone, since it is what is checked.
+#include "utf8.h"
 #include <windows.h>
 
 #include <shellapi.h>
@@ -8,16 +9,6 @@
 #include <string>
 
 namespace {
-
-std::string utf8(const std::wstring &text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), size, nullptr,
-                        nullptr);
-    return bytes;
-}
 
 void pumpMessages()
 {

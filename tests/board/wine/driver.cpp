@@ -3,6 +3,7 @@
 // starts which cannot work fail with the system's reason. Prints one line per check and exits
 // non-zero when any failed.
 #include "startprocess_win.h"
+#include "utf8.h"
 
 #include <windows.h>
 
@@ -14,16 +15,6 @@
 namespace {
 
 int failures = 0;
-
-std::string utf8(const std::wstring &text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), bytes.data(), size, nullptr,
-                        nullptr);
-    return bytes;
-}
 
 void print(const std::string &line)
 {

@@ -48,9 +48,10 @@ build() {
 }
 options=(-I"$source/src/board")
 build "$work/driver.exe" "$source/tests/board/wine/driver.cpp" \
-    "$source/src/board/startprocess_win.cpp" "$source/src/board/startprocess_win.h"
+    "$source/src/board/startprocess_win.cpp" "$source/src/board/startprocess_win.h" \
+    "$source/tests/board/wine/utf8.h"
 options=(-municode -mwindows)
-build "$work/child.exe" "$source/tests/board/wine/child.cpp"
+build "$work/child.exe" "$source/tests/board/wine/child.cpp" "$source/tests/board/wine/utf8.h"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # No .NET or HTML engine: they would be offered for download while the prefix is made.

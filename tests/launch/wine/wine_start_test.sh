@@ -46,12 +46,12 @@ build() {
         -o "$output.part"
     mv "$output.part" "$output"
 }
-options=(-I"$source/src/board")
-build "$work/driver.exe" "$source/tests/board/wine/driver.cpp" \
-    "$source/src/board/startprocess_win.cpp" "$source/src/board/startprocess_win.h" \
-    "$source/tests/board/wine/utf8.h"
+options=(-I"$source/src/launch")
+build "$work/driver.exe" "$source/tests/launch/wine/driver.cpp" \
+    "$source/src/launch/startprocess_win.cpp" "$source/src/launch/startprocess_win.h" \
+    "$source/tests/launch/wine/utf8.h"
 options=(-municode -mwindows)
-build "$work/child.exe" "$source/tests/board/wine/child.cpp" "$source/tests/board/wine/utf8.h"
+build "$work/child.exe" "$source/tests/launch/wine/child.cpp" "$source/tests/launch/wine/utf8.h"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 # No .NET or HTML engine: they would be offered for download while the prefix is made.

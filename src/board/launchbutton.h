@@ -2,6 +2,9 @@
 
 #include <QPushButton>
 
+class QPainter;
+class QStyleOptionButton;
+
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
 /// wider than the button. text() stays the whole caption.
 class LaunchButton : public QPushButton {
@@ -27,6 +30,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
+
     // Caches what was last shown, against the text it was made from: setText() is no virtual,
     // so a changed text is noticed by comparing its data, which sharing keeps cheap.
     mutable QString m_shownFrom;

@@ -178,6 +178,16 @@ QMargins LauncherWindow::frameMargins() const
             outer.bottom() - inner.bottom()};
 }
 
+void LauncherWindow::showNotice(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, Caption.trimmed(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool LauncherWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint && !m_iconComplete) {

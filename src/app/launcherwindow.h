@@ -30,6 +30,8 @@ public:
     /// Shows the window centred on its screen, at its designed size or, where that does not fit
     /// the screen, at the largest size of the same proportions that does.
     void showCentred();
+    /// Tells text in a message beside the window that neither waits nor blocks the window.
+    void showNotice(const QString &text);
 
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }

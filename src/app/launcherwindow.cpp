@@ -111,6 +111,16 @@ void LauncherWindow::showCentred()
     show();
 }
 
+void LauncherWindow::showNotice(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle().trimmed(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 bool LauncherWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint && !m_iconComplete) {

@@ -2,6 +2,7 @@
 
 #include "aboutmenu.h"
 #include "appconfig.h"
+#include "applicationcatalog.h"
 #include "backupsmenu.h"
 #include "boardkeys.h"
 #include "datainputpanel.h"
@@ -10,6 +11,7 @@
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
+#include "launchicons.h"
 #include "launchtooltips.h"
 #include "layout.h"
 #include "listsframe.h"
@@ -116,6 +118,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     // Data, Exit has saved both lists: it closes without a question.
     connect(data, &DataMenu::exitRequested, this, [this] {

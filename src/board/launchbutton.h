@@ -6,7 +6,8 @@ class QPainter;
 class QStyleOptionButton;
 
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
-/// wider than the button. text() stays the whole caption.
+/// wider than the button, behind its program's icon when it has one (setIcon). text() stays the
+/// whole caption.
 class LaunchButton : public QPushButton {
     Q_OBJECT
 
@@ -31,10 +32,13 @@ protected:
 
 private:
     void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
+    QSize shownIconSize() const;
 
-    // Caches what was last shown, against the text it was made from: setText() is no virtual,
-    // so a changed text is noticed by comparing its data, which sharing keeps cheap.
+    // Caches what was last shown, against the text it was made from: setText() and setIcon()
+    // are no virtuals, so a changed text is noticed by comparing its data, which sharing keeps
+    // cheap, and an icon by whether there is one.
     mutable QString m_shownFrom;
     mutable QString m_shown;
+    mutable bool m_shownWithIcon = false;
     mutable bool m_shownValid = false;
 };

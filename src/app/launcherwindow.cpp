@@ -2,6 +2,7 @@
 
 #include "aboutmenu.h"
 #include "appconfig.h"
+#include "applicationcatalog.h"
 #include "backupsmenu.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
@@ -9,6 +10,7 @@
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
+#include "launchicons.h"
 #include "launchtooltips.h"
 #include "layout.h"
 #include "listsframe.h"
@@ -80,6 +82,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);

@@ -137,9 +137,14 @@ void InstalledProgramsDialog::accept()
     const std::optional<QString> launch =
         ProgramDrop::textFor(path, ProgramDrop::Field::LaunchString);
     if (!name || !launch) {
-        QMessageBox::information(this, windowTitle(),
-                                 tr("%1 cannot be written as a launch string.")
-                                     .arg(current.data(Qt::DisplayRole).toString()));
+        QString reason = ProgramDrop::refusalFor(path, ProgramDrop::Field::LaunchString);
+        if (reason.isEmpty())
+            reason = ProgramDrop::refusalFor(path, ProgramDrop::Field::Name);
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        tr("%1 cannot be chosen.").arg(current.data(Qt::DisplayRole).toString()),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(reason);
+        box.exec();
         return;
     }
     m_choice = ProgramChoice{*name, *launch};

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "desktopprogram.h"
+#include "launchfeedback.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -17,14 +18,23 @@ bool isOneLine(const QString &text)
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
-std::optional<QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
+bool isDesktopEntry(const QFileInfo &info)
+{
+    return info.isFile() && info.suffix() == u"desktop";
+}
+
+// What a desktop entry gives for field, or why it gives nothing.
+std::pair<QString, QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
 {
     const DesktopProgram program = DesktopProgram::fromFile(path);
-    if (field == ProgramDrop::Field::Name)
-        return program.name.isEmpty() ? std::nullopt : std::optional(program.name);
-    if (!program.refusal.isEmpty())
-        return std::nullopt;
-    return program.launchString;
+    if (field == ProgramDrop::Field::Name) {
+        if (program.name.isEmpty())
+            return {{},
+                    program.refusal.isEmpty() ? ProgramDrop::tr("The desktop entry has no name.")
+                                              : program.refusal};
+        return {program.name, {}};
+    }
+    return {program.launchString, program.refusal};
 }
 
 } // namespace
@@ -42,8 +52,10 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    if (info.suffix() == u"desktop")
-        return fromDesktopEntry(path, field);
+    if (isDesktopEntry(info)) {
+        const QString text = fromDesktopEntry(path, field).first;
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    }
     if (!info.isExecutable() || !isOneLine(path))
         return std::nullopt;
     if (field == Field::LaunchString)
@@ -53,16 +65,33 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     return name.isEmpty() ? info.fileName() : name;
 }
 
-std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
+QString ProgramDrop::refusalFor(const QString &path, Field field)
+{
+    return isDesktopEntry(QFileInfo(path)) ? fromDesktopEntry(path, field).second : QString();
+}
+
+QString ProgramDrop::droppedFile(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().first().isLocalFile())
-        return std::nullopt;
+        return {};
     // The file is referred to, never taken: a source asked to move it would delete it.
     if (!(event->possibleActions() & (Qt::LinkAction | Qt::CopyAction)))
-        return std::nullopt;
-    return textFor(data->urls().first().toLocalFile(), m_wanted());
+        return {};
+    return data->urls().first().toLocalFile();
+}
+
+std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
+{
+    const QString path = droppedFile(event);
+    return path.isEmpty() ? std::nullopt : textFor(path, m_wanted());
+}
+
+QString ProgramDrop::refusalFor(const QDropEvent *event) const
+{
+    const QString path = droppedFile(event);
+    return path.isEmpty() ? QString() : refusalFor(path, m_wanted());
 }
 
 bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
@@ -75,7 +104,8 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        m_dragging = textFor(drag).has_value();
+        // A program that cannot be taken is still let in, so that its drop can say why.
+        m_dragging = textFor(drag).has_value() || !refusalFor(drag).isEmpty();
         if (!m_dragging)
             return false;
         accept(drag);
@@ -93,8 +123,18 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
         m_dragging = false;
         auto *drop = static_cast<QDropEvent *>(event);
         const std::optional<QString> text = textFor(drop);
-        if (!text)
-            return false;
+        if (!text) {
+            const QString refusal = refusalFor(drop);
+            if (refusal.isEmpty())
+                return false;
+            // Nothing was taken: the source is told so, the box keeps its text.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            if (!m_feedback)
+                m_feedback = new LaunchFeedback(m_entry->window());
+            m_feedback->showAt(m_entry, refusal);
+            return true;
+        }
         accept(drop);
         // The whole box is replaced as one edit, so that undo brings the old text back.
         m_entry->selectAll();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
+class LaunchFeedback;
 class QDropEvent;
 class QLineEdit;
 
@@ -25,13 +27,20 @@ public:
     /// program that can be written as a launch string.
     static std::optional<QString> textFor(const QString &path, Field field);
 
+    /// Why dropping the file at path for field gives nothing, in words for the user; empty when
+    /// it gives a text, or when the file is no program at all.
+    static QString refusalFor(const QString &path, Field field);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QString droppedFile(const QDropEvent *event);
     std::optional<QString> textFor(const QDropEvent *event) const;
+    QString refusalFor(const QDropEvent *event) const;
 
     QLineEdit *m_entry;
     std::function<Field()> m_wanted;
     bool m_dragging = false;
+    QPointer<LaunchFeedback> m_feedback;
 };

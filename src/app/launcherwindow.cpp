@@ -14,6 +14,7 @@
 #include "listsframe.h"
 #include "liststore.h"
 #include "preloadmenu.h"
+#include "sloteditor.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    auto *slotEditor = new SlotEditor(m_board, names, launches, this);
+    connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
+    connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
+    connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);

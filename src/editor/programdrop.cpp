@@ -53,13 +53,29 @@ std::optional<QString> fromDesktopEntry(const QString &path, ProgramDrop::Field 
 
 } // namespace
 
-ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
-    : QObject(entry)
-    , m_entry(entry)
-    , m_wanted(std::move(wanted))
+ProgramDrop::ProgramDrop(QWidget *target, std::function<bool(const QString &)> accepts,
+                         std::function<void(const QString &)> take)
+    : QObject(target)
+    , m_accepts(std::move(accepts))
+    , m_take(std::move(take))
 {
-    entry->installEventFilter(this);
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
 }
+
+ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
+    : ProgramDrop(
+          entry, [wanted](const QString &path) { return textFor(path, wanted()).has_value(); },
+          [entry, wanted](const QString &path) {
+              const std::optional<QString> text = textFor(path, wanted());
+              if (!text)
+                  return;
+              // The whole box is replaced as one edit, so that undo brings the old text back.
+              entry->selectAll();
+              entry->insert(*text);
+              entry->setFocus(Qt::OtherFocusReason);
+          })
+{}
 
 std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
 {
@@ -77,7 +93,16 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     return name.isEmpty() ? info.fileName() : name;
 }
 
-std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
+std::optional<DroppedProgram> ProgramDrop::programAt(const QString &path)
+{
+    std::optional<QString> name = textFor(path, Field::Name);
+    std::optional<QString> launch = name ? textFor(path, Field::LaunchString) : std::nullopt;
+    if (!launch)
+        return std::nullopt;
+    return DroppedProgram{std::move(*name), std::move(*launch)};
+}
+
+std::optional<QString> ProgramDrop::droppedPath(const QDropEvent *event) const
 {
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls() || data->urls().size() != 1 ||
@@ -86,7 +111,10 @@ std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
     // The file is referred to, never taken: a source asked to move it would delete it.
     if (!(event->possibleActions() & (Qt::LinkAction | Qt::CopyAction)))
         return std::nullopt;
-    return textFor(data->urls().first().toLocalFile(), m_wanted());
+    QString path = data->urls().first().toLocalFile();
+    if (!m_accepts(path))
+        return std::nullopt;
+    return path;
 }
 
 bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
@@ -99,7 +127,7 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        m_dragging = textFor(drag).has_value();
+        m_dragging = droppedPath(drag).has_value();
         if (!m_dragging)
             return false;
         accept(drag);
@@ -116,14 +144,11 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         m_dragging = false;
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> text = textFor(drop);
-        if (!text)
+        const std::optional<QString> path = droppedPath(drop);
+        if (!path)
             return false;
         accept(drop);
-        // The whole box is replaced as one edit, so that undo brings the old text back.
-        m_entry->selectAll();
-        m_entry->insert(*text);
-        m_entry->setFocus(Qt::OtherFocusReason);
+        m_take(*path);
         return true;
     }
     default:

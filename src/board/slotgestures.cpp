@@ -57,7 +57,8 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos)
     };
     add("editButton", tr("&Edit Button %1…").arg(slot), [this, slot] { emit editRequested(slot); });
     add("startButton", tr("&Start"), [this, slot] { m_board->button(slot)->click(); });
-    add("emptyButton", tr("E&mpty Button %1").arg(slot), [this, slot] { emit emptyRequested(slot); });
+    add("emptyButton", tr("E&mpty Button %1").arg(slot),
+        [this, slot] { emit emptyRequested(slot); });
     m_menu->addSeparator();
     // Dragging is for the mouse; this is the same swap for the keyboard.
     add("swapButton", tr("S&wap with Button…"), [this, slot] { askSwap(slot); });
@@ -68,10 +69,9 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos)
 void SlotGestures::askSwap(int slot)
 {
     bool chosen = false;
-    const int other = QInputDialog::getInt(m_board->window(), tr("Swap Button %1").arg(slot),
-                                           tr("Swap with &button:"),
-                                           slot < LaunchBoard::SlotCount ? slot + 1 : slot - 1, 1,
-                                           LaunchBoard::SlotCount, 1, &chosen);
+    const int other = QInputDialog::getInt(
+        m_board->window(), tr("Swap Button %1").arg(slot), tr("Swap with &button:"),
+        slot < LaunchBoard::SlotCount ? slot + 1 : slot - 1, 1, LaunchBoard::SlotCount, 1, &chosen);
     if (chosen && other != slot)
         emit swapRequested(slot, other);
 }
@@ -106,6 +106,7 @@ void SlotGestures::startDrag(QAbstractButton *button)
     drag->setPixmap(button->grab());
     drag->setHotSpot(hotSpot);
     drag->exec(Qt::MoveAction);
+    drag->deleteLater();
 }
 
 bool SlotGestures::eventFilter(QObject *watched, QEvent *event)

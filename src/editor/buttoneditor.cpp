@@ -130,8 +130,10 @@ QString ButtonEditor::describeStart(const QString &launchString)
     QStringList shown;
     for (const QString &argument : arguments)
         shown.append(shownArgument(argument));
-    return tr("%1 with %n argument(s): %2.", nullptr, int(arguments.size()))
-        .arg(text, shown.join(QStringLiteral(", ")));
+    if (arguments.size() == 1)
+        return tr("%1 with one argument: %2.").arg(text, shown.first());
+    return tr("%1 with %2 arguments: %3.")
+        .arg(text, QString::number(arguments.size()), shown.join(QStringLiteral(", ")));
 }
 
 void ButtonEditor::updateStarts()
@@ -166,6 +168,4 @@ void ButtonEditor::browse()
     }
 }
 
-void ButtonEditor::chooseInstalled()
-{
-}
+void ButtonEditor::chooseInstalled() {}

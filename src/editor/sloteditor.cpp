@@ -51,9 +51,8 @@ void SlotEditor::edit(int slot)
     auto *editor = new ButtonEditor(slot, m_names->entry(slot - 1), m_launches->entry(slot - 1),
                                     m_board->window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &QDialog::accepted, this, [this, editor] {
-        setSlot(editor->slot(), editor->name(), editor->launchString());
-    });
+    connect(editor, &QDialog::accepted, this,
+            [this, editor] { setSlot(editor->slot(), editor->name(), editor->launchString()); });
     editor->open();
 }
 

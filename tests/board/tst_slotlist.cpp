@@ -166,8 +166,7 @@ void TestSlotList::setEntryInPlace_data()
     QTest::newRow("padded") << two << 4 << true << QStringList{"a", "b", "", "", "new"};
     QTest::newRow("empty list") << QStringList() << 0 << true << QStringList{"new"};
     QTest::newRow("negative") << two << -1 << false << two;
-    QTest::newRow("past the largest list")
-        << two << int(SlotList::MaxEntries) << false << two;
+    QTest::newRow("past the largest list") << two << int(SlotList::MaxEntries) << false << two;
 }
 
 void TestSlotList::setEntryInPlace()

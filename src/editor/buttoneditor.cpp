@@ -1,6 +1,7 @@
 #include "buttoneditor.h"
 
 #include "commandline.h"
+#include "installedprograms.h"
 #include "onelinevalidator.h"
 #include "programcheck.h"
 #include "programdrop.h"
@@ -78,7 +79,7 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
         new ProgramDrop(
             field, [](const QString &path) { return ProgramDrop::programAt(path).has_value(); },
             [this](const QString &path) {
-                if (const std::optional<DroppedProgram> program = ProgramDrop::programAt(path))
+                if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path))
                     setProgram(program->name, program->launchString);
             });
     }
@@ -157,7 +158,7 @@ void ButtonEditor::browse()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    if (const std::optional<DroppedProgram> program = ProgramDrop::programAt(path)) {
+    if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path)) {
         // A desktop entry or a program, as a drop gives it; a name already typed stays.
         setProgram(m_name->text().isEmpty() ? program->name : m_name->text(),
                    program->launchString);

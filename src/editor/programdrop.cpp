@@ -1,7 +1,7 @@
 #include "programdrop.h"
 
 #include "commandline.h"
-#include "desktopentry.h"
+#include "desktopprogram.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -12,9 +12,6 @@
 
 namespace {
 
-// A desktop entry file is a few kilobytes; anything this big is something else.
-constexpr qint64 MaxDesktopEntrySize = 1 << 20;
-
 bool isOneLine(const QString &text)
 {
     return !text.contains(u'\n') && !text.contains(u'\r');
@@ -22,33 +19,12 @@ bool isOneLine(const QString &text)
 
 std::optional<QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
 {
-    QFile file(path);
-    if (file.size() > MaxDesktopEntrySize || !file.open(QIODevice::ReadOnly))
+    const DesktopProgram program = DesktopProgram::fromFile(path);
+    if (field == ProgramDrop::Field::Name)
+        return program.name.isEmpty() ? std::nullopt : std::optional(program.name);
+    if (!program.refusal.isEmpty())
         return std::nullopt;
-    const std::optional<DesktopEntry> entry =
-        parseDesktopEntry(QString::fromUtf8(file.read(MaxDesktopEntrySize)));
-    // Links and folders start no program.
-    if (!entry || entry->type != u"Application")
-        return std::nullopt;
-    if (field == ProgramDrop::Field::Name) {
-        if (entry->name.isEmpty())
-            return std::nullopt;
-        // A list entry is one line.
-        QString name = entry->name;
-        for (QChar &c : name) {
-            if (c == u'\n' || c == u'\r')
-                c = u' ';
-        }
-        return name;
-    }
-    const std::optional<QStringList> arguments = execArguments(entry->exec);
-    if (!arguments)
-        return std::nullopt;
-    const QString launch = joinCommandLine(*arguments);
-    // An argument with a line break cannot be kept in a list file.
-    if (!isOneLine(launch))
-        return std::nullopt;
-    return launch;
+    return program.launchString;
 }
 
 } // namespace
@@ -93,13 +69,13 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     return name.isEmpty() ? info.fileName() : name;
 }
 
-std::optional<DroppedProgram> ProgramDrop::programAt(const QString &path)
+std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
 {
     std::optional<QString> name = textFor(path, Field::Name);
     std::optional<QString> launch = name ? textFor(path, Field::LaunchString) : std::nullopt;
     if (!launch)
         return std::nullopt;
-    return DroppedProgram{std::move(*name), std::move(*launch)};
+    return ProgramChoice{std::move(*name), std::move(*launch)};
 }
 
 std::optional<QString> ProgramDrop::droppedPath(const QDropEvent *event) const

@@ -11,7 +11,7 @@ class QLineEdit;
 class QWidget;
 
 /// A program as a slot holds it: the name for its button and its launch string.
-struct DroppedProgram {
+struct ProgramChoice {
     QString name;
     QString launchString;
 };
@@ -38,7 +38,7 @@ public:
     /// program that can be written as a launch string.
     static std::optional<QString> textFor(const QString &path, Field field);
     /// Both texts of the file at path, or nothing when either is refused.
-    static std::optional<DroppedProgram> programAt(const QString &path);
+    static std::optional<ProgramChoice> programAt(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -33,7 +33,7 @@ SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, 
             board->button(slot),
             [](const QString &path) { return ProgramDrop::programAt(path).has_value(); },
             [this, slot](const QString &path) {
-                if (const std::optional<DroppedProgram> program = ProgramDrop::programAt(path))
+                if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path))
                     setSlot(slot, program->name, program->launchString);
             });
     }

@@ -2,6 +2,7 @@
 
 #include "aboutmenu.h"
 #include "appconfig.h"
+#include "applicationcatalog.h"
 #include "backupsmenu.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
@@ -9,6 +10,7 @@
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
+#include "launchicons.h"
 #include "launchtooltips.h"
 #include "layout.h"
 #include "listsframe.h"
@@ -81,6 +83,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
     auto *slotEditor = new SlotEditor(m_board, names, launches, this);
     connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
     connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
@@ -111,6 +114,16 @@ void LauncherWindow::showCentred()
     const QRect available = screen()->availableGeometry();
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
     show();
+}
+
+void LauncherWindow::showNotice(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle().trimmed(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool LauncherWindow::event(QEvent *event)

@@ -23,6 +23,8 @@ public:
     void startup();
     /// Shows the window centred on its screen.
     void showCentred();
+    /// Tells text in a message beside the window that neither waits nor blocks the window.
+    void showNotice(const QString &text);
 
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }

@@ -30,6 +30,30 @@ DesktopProgram refused(const QString &reason)
 
 } // namespace
 
+QStringList Terminal::command(const std::function<QString(const QString &)> &find)
+{
+    // How each takes the program and its arguments as words of their own. Debian names the
+    // user's choice x-terminal-emulator; elsewhere the desktops' own come first.
+    static const QList<QStringList> Known = {
+        {QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")},
+        {QStringLiteral("konsole"), QStringLiteral("-e")},
+        {QStringLiteral("gnome-terminal"), QStringLiteral("--")},
+        {QStringLiteral("xfce4-terminal"), QStringLiteral("-x")},
+        {QStringLiteral("mate-terminal"), QStringLiteral("-x")},
+        {QStringLiteral("alacritty"), QStringLiteral("-e")},
+        {QStringLiteral("foot")},
+        {QStringLiteral("xterm"), QStringLiteral("-e")},
+    };
+    const auto found = [&find](const QString &name) {
+        return !(find ? find(name) : QStandardPaths::findExecutable(name)).isEmpty();
+    };
+    for (const QStringList &terminal : Known) {
+        if (found(terminal.first()))
+            return terminal;
+    }
+    return {};
+}
+
 QString DesktopLocale::messages()
 {
     for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -43,7 +67,6 @@ QString DesktopLocale::messages()
 DesktopProgram DesktopProgram::fromFile(const QString &path,
                                         const std::function<QString(const QString &)> &find)
 {
-    Q_UNUSED(find)
     QFile file(path);
     if (file.size() > MaxDesktopEntrySize || !file.open(QIODevice::ReadOnly))
         return refused(tr("The desktop entry file cannot be read."));
@@ -62,9 +85,27 @@ DesktopProgram DesktopProgram::fromFile(const QString &path,
         program.refusal = reason;
         return program;
     };
-    const std::optional<QStringList> arguments = execArguments(entry->exec);
+    // Its program is a file name in the system's bytes, which a launch string, being text,
+    // would name differently: another, missing file.
+    if (!entry->execIsText)
+        return refuse(tr("The desktop entry's command line is not UTF-8 text, so a launch "
+                         "string cannot name its program."));
+    std::optional<QStringList> arguments = execArguments(entry->exec);
     if (!arguments)
         return refuse(tr("The desktop entry's command line cannot be read."));
+    // The program would start in the launcher's folder, where its relative names mean
+    // something else; writing a shell command that changes folder is no launch string.
+    if (!entry->path.isEmpty())
+        return refuse(tr("The desktop entry starts its program in the folder %1, and a launch "
+                         "string cannot carry a working folder.")
+                          .arg(entry->path));
+    if (entry->terminal) {
+        const QStringList terminal = Terminal::command(find);
+        if (terminal.isEmpty())
+            return refuse(tr("The desktop entry runs in a terminal, and no terminal program was "
+                             "found."));
+        *arguments = terminal + *arguments;
+    }
     const QString launch = joinCommandLine(*arguments);
     // An argument with a line break cannot be kept in a list file.
     if (!isOneLine(launch))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,12 @@ struct DesktopProgram {
     static DesktopProgram fromFile(const QString &path,
                                    const std::function<QString(const QString &)> &find = {});
 };
+
+namespace Terminal {
+/// The words that start a program in the desktop's terminal, to be followed by the program and
+/// its arguments; empty when no known terminal is found.
+QStringList command(const std::function<QString(const QString &)> &find = {});
+} // namespace Terminal
 
 namespace DesktopLocale {
 /// The language the desktop shows its menus in (LC_ALL, LC_MESSAGES, LANG), such as

@@ -87,15 +87,27 @@ QString ProgramIconIndex::iconFor(const QStringList &words) const
 
 void ProgramIcons::setUpThemeLookup()
 {
-    // Without a platform theme Qt names a theme of the session that may not be installed, and
+    const QStringList dataFolders =
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // Some platforms (offscreen, a bare session) search only Qt's own resources for themes.
+    QStringList themes = QIcon::themeSearchPaths();
+    for (const QString &folder : dataFolders) {
+        const QString icons = folder + QStringLiteral("/icons");
+        if (!themes.contains(icons) && QFileInfo(icons).isDir())
+            themes.append(icons);
+    }
+    if (themes != QIcon::themeSearchPaths())
+        QIcon::setThemeSearchPaths(themes);
+
+    // Without a platform theme Qt names the session's theme even when it is not installed, and
     // then finds nothing, not even the hicolor icons every application installs.
     if (!themeInstalled(QIcon::themeName()))
         QIcon::setThemeName(QStringLiteral("hicolor"));
     if (!themeInstalled(QIcon::fallbackThemeName()))
         QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+
+    // Icons that exist only as pixmaps are found by name there.
     QStringList fallbacks = QIcon::fallbackSearchPaths();
-    const QStringList dataFolders =
-        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
     for (const QString &folder : dataFolders) {
         const QString pixmaps = folder + QStringLiteral("/pixmaps");
         if (!fallbacks.contains(pixmaps) && QFileInfo(pixmaps).isDir())

@@ -76,12 +76,9 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
 
     // A program dropped onto either field fills both.
     for (QLineEdit *field : {m_name, m_launch}) {
-        new ProgramDrop(
-            field, [](const QString &path) { return ProgramDrop::programAt(path).has_value(); },
-            [this](const QString &path) {
-                if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path))
-                    setProgram(program->name, program->launchString);
-            });
+        ProgramDrop::forSlot(field, [this](const ProgramChoice &program) {
+            setProgram(program.name, program.launchString);
+        });
     }
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "desktopprogram.h"
+#include "launchfeedback.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -17,22 +18,34 @@ bool isOneLine(const QString &text)
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
-std::optional<QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
+bool isDesktopEntry(const QFileInfo &info)
+{
+    return info.isFile() && info.suffix() == u"desktop";
+}
+
+// What a desktop entry gives for field, or why it gives nothing.
+std::pair<QString, QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
 {
     const DesktopProgram program = DesktopProgram::fromFile(path);
-    if (field == ProgramDrop::Field::Name)
-        return program.name.isEmpty() ? std::nullopt : std::optional(program.name);
-    if (!program.refusal.isEmpty())
-        return std::nullopt;
-    return program.launchString;
+    if (field == ProgramDrop::Field::Name) {
+        if (program.name.isEmpty())
+            return {{},
+                    program.refusal.isEmpty() ? ProgramDrop::tr("The desktop entry has no name.")
+                                              : program.refusal};
+        return {program.name, {}};
+    }
+    return {program.launchString, program.refusal};
 }
 
 } // namespace
 
 ProgramDrop::ProgramDrop(QWidget *target, std::function<bool(const QString &)> accepts,
+                         std::function<QString(const QString &)> refusal,
                          std::function<void(const QString &)> take)
     : QObject(target)
+    , m_target(target)
     , m_accepts(std::move(accepts))
+    , m_refusal(std::move(refusal))
     , m_take(std::move(take))
 {
     target->setAcceptDrops(true);
@@ -42,6 +55,7 @@ ProgramDrop::ProgramDrop(QWidget *target, std::function<bool(const QString &)> a
 ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
     : ProgramDrop(
           entry, [wanted](const QString &path) { return textFor(path, wanted()).has_value(); },
+          [wanted](const QString &path) { return refusalFor(path, wanted()); },
           [entry, wanted](const QString &path) {
               const std::optional<QString> text = textFor(path, wanted());
               if (!text)
@@ -53,13 +67,25 @@ ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
           })
 {}
 
+ProgramDrop *ProgramDrop::forSlot(QWidget *target, std::function<void(const ProgramChoice &)> take)
+{
+    return new ProgramDrop(
+        target, [](const QString &path) { return programAt(path).has_value(); }, &programRefusal,
+        [take = std::move(take)](const QString &path) {
+            if (const std::optional<ProgramChoice> program = programAt(path))
+                take(*program);
+        });
+}
+
 std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    if (info.suffix() == u"desktop")
-        return fromDesktopEntry(path, field);
+    if (isDesktopEntry(info)) {
+        const QString text = fromDesktopEntry(path, field).first;
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    }
     if (!info.isExecutable() || !isOneLine(path))
         return std::nullopt;
     if (field == Field::LaunchString)
@@ -67,6 +93,11 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     // What the file is called, without the ending that only says what kind of file it is.
     const QString name = info.completeBaseName();
     return name.isEmpty() ? info.fileName() : name;
+}
+
+QString ProgramDrop::refusalFor(const QString &path, Field field)
+{
+    return isDesktopEntry(QFileInfo(path)) ? fromDesktopEntry(path, field).second : QString();
 }
 
 std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
@@ -78,19 +109,22 @@ std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
     return ProgramChoice{std::move(*name), std::move(*launch)};
 }
 
-std::optional<QString> ProgramDrop::droppedPath(const QDropEvent *event) const
+QString ProgramDrop::programRefusal(const QString &path)
+{
+    const QString launch = refusalFor(path, Field::LaunchString);
+    return launch.isEmpty() ? refusalFor(path, Field::Name) : launch;
+}
+
+QString ProgramDrop::droppedFile(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().first().isLocalFile())
-        return std::nullopt;
+        return {};
     // The file is referred to, never taken: a source asked to move it would delete it.
     if (!(event->possibleActions() & (Qt::LinkAction | Qt::CopyAction)))
-        return std::nullopt;
-    QString path = data->urls().first().toLocalFile();
-    if (!m_accepts(path))
-        return std::nullopt;
-    return path;
+        return {};
+    return data->urls().first().toLocalFile();
 }
 
 bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
@@ -103,7 +137,9 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        m_dragging = droppedPath(drag).has_value();
+        const QString path = droppedFile(drag);
+        // A program that cannot be taken is still let in, so that its drop can say why.
+        m_dragging = !path.isEmpty() && (m_accepts(path) || !m_refusal(path).isEmpty());
         if (!m_dragging)
             return false;
         accept(drag);
@@ -120,11 +156,23 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         m_dragging = false;
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> path = droppedPath(drop);
-        if (!path)
+        const QString path = droppedFile(drop);
+        if (path.isEmpty())
             return false;
+        if (!m_accepts(path)) {
+            const QString refusal = m_refusal(path);
+            if (refusal.isEmpty())
+                return false;
+            // Nothing was taken: the source is told so, the target stays as it was.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            if (!m_feedback)
+                m_feedback = new LaunchFeedback(m_target->window());
+            m_feedback->showAt(m_target, refusal);
+            return true;
+        }
         accept(drop);
-        m_take(*path);
+        m_take(path);
         return true;
     }
     default:

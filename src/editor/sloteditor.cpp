@@ -29,13 +29,9 @@ SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, 
     , m_launches(launches)
 {
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-        new ProgramDrop(
-            board->button(slot),
-            [](const QString &path) { return ProgramDrop::programAt(path).has_value(); },
-            [this, slot](const QString &path) {
-                if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path))
-                    setSlot(slot, program->name, program->launchString);
-            });
+        ProgramDrop::forSlot(board->button(slot), [this, slot](const ProgramChoice &program) {
+            setSlot(slot, program.name, program.launchString);
+        });
     }
 }
 

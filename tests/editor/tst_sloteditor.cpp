@@ -1,6 +1,7 @@
 #include "buttoneditor.h"
 #include "launchboard.h"
 #include "launcher.h"
+#include "launchfeedback.h"
 #include "launchtooltips.h"
 #include "listsframe.h"
 #include "sloteditor.h"
@@ -311,15 +312,17 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("refusal");
 
     QTest::newRow("desktop entry") << "viewer.desktop"
                                    << "Foo Viewer"
-                                   << "\"/opt/Foo Viewer/fooview\" --new";
+                                   << "\"/opt/Foo Viewer/fooview\" --new" << QString();
     QTest::newRow("executable") << "tool"
                                 << "tool"
-                                << "@DIR@/tool";
-    QTest::newRow("link entry is refused") << "web.desktop" << QString() << QString();
-    QTest::newRow("text file is refused") << "notes.txt" << QString() << QString();
+                                << "@DIR@/tool" << QString();
+    QTest::newRow("link entry is refused, saying why")
+        << "web.desktop" << QString() << QString() << "The desktop entry starts no program.";
+    QTest::newRow("text file is no program") << "notes.txt" << QString() << QString() << QString();
 }
 
 void TestSlotEditor::dropOfAProgramFillsTheSlot()
@@ -327,6 +330,7 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot()
     QFETCH(QString, file);
     QFETCH(QString, name);
     QFETCH(QString, launch);
+    QFETCH(QString, refusal);
     launch.replace("@DIR@", m_dir.path());
 
     Window window(Two, TwoLaunches);
@@ -337,7 +341,8 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot()
     const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    QCOMPARE(enter.isAccepted(), !name.isEmpty());
+    // A program that cannot be taken is let in, so that its drop can say why.
+    QCOMPARE(enter.isAccepted(), !name.isEmpty() || !refusal.isEmpty());
     QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     QCOMPARE(drop.isAccepted(), !name.isEmpty());
@@ -345,6 +350,8 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot()
     if (name.isEmpty()) {
         QCOMPARE(window.names(), Two);
         QCOMPARE(window.launches(), TwoLaunches);
+        const auto *balloon = window.host.findChild<LaunchFeedback *>();
+        QCOMPARE(balloon && balloon->isVisible() ? balloon->text() : QString(), refusal);
         return;
     }
     QCOMPARE(drop.dropAction(), Qt::LinkAction);

@@ -1,5 +1,7 @@
 #include "applicationcatalog.h"
 
+#include "regularfile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -62,8 +64,8 @@ QList<Application> ApplicationCatalog::read(const QStringList &folders)
             // Only regular files: a pipe would block the read.
             if (!info.isFile() || info.size() > MaxDesktopEntrySize)
                 continue;
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
+            QFile file;
+            if (!openRegularFile(file, path))
                 continue;
             std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxDesktopEntrySize));
             if (!entry)

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "desktopentry.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,8 +68,9 @@ QString DesktopLocale::messages()
 DesktopProgram DesktopProgram::fromFile(const QString &path,
                                         const std::function<QString(const QString &)> &find)
 {
-    QFile file(path);
-    if (file.size() > MaxDesktopEntrySize || !file.open(QIODevice::ReadOnly))
+    // A dropped name may become a pipe after it was looked at: the open never waits.
+    QFile file;
+    if (!openRegularFile(file, path) || file.size() > MaxDesktopEntrySize)
         return refused(tr("The desktop entry file cannot be read."));
     const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxDesktopEntrySize));
     // Links and folders start no program.

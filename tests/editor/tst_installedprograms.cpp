@@ -1,12 +1,17 @@
 #include "commandline.h"
+#include "datainputpanel.h"
 #include "desktopentry.h"
 #include "installedprograms.h"
+#include "listsframe.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +24,8 @@ private slots:
     void searchAndChoose_data();
     void searchAndChoose();
     void cancelChoosesNothing();
+    void refusedEntrySaysWhy_data();
+    void refusedEntrySaysWhy();
 
 private:
     QStringList shownNames(const InstalledProgramsDialog &dialog) const;
@@ -157,6 +164,56 @@ void TestInstalledPrograms::cancelChoosesNothing()
         QTest::keyClick(dialog->searchBox(), Qt::Key_Escape);
     });
     QVERIFY(!chooseInstalledProgram(nullptr));
+}
+
+void TestInstalledPrograms::refusedEntrySaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("working folder")
+        << QByteArray("Exec=./start.sh\nPath=/opt/game\n") << "cannot carry a working folder";
+    QTest::newRow("not UTF-8") << QByteArray("Exec=/usr/bin/caf\xE9\n") << "not UTF-8";
+}
+
+void TestInstalledPrograms::refusedEntrySaysWhy()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QString, reason);
+
+    const QString file = m_dir.filePath(QStringLiteral("refused.desktop"));
+    put(file, "[Desktop Entry]\nType=Application\nName=Refused\n" + keys);
+
+    // Dropped on the entry box for a launch string: the drop is let in, taken by nothing, and
+    // a balloon at the box says why.
+    QWidget host;
+    host.resize(800, 600);
+    auto *lists = new ListsFrame(&host);
+    auto *input = new DataInputPanel(lists->names(), lists->launches(), &host);
+    lists->move(400, 0);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto *option = host.findChild<QRadioButton *>(QStringLiteral("Option2"));
+    QVERIFY(option);
+    QTest::mouseClick(option, Qt::LeftButton);
+    QLineEdit *box = input->entryBox();
+    box->setText(QStringLiteral("old text"));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    const QPoint at = box->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &dropped);
+    QVERIFY(!dropped.isAccepted());
+    QCOMPARE(box->text(), "old text");
+    auto *balloon = host.findChild<QLabel *>(QStringLiteral("LaunchFeedback"));
+    QVERIFY(balloon);
+    QVERIFY(balloon->isVisible());
+    QVERIFY2(balloon->text().contains(reason), qPrintable(balloon->text()));
 }
 
 QTEST_MAIN(TestInstalledPrograms)

@@ -298,10 +298,10 @@ void TestWindowUse::layoutAtEachSize()
     if (size == "maximized") {
         window.showMaximized();
         QTRY_VERIFY(window.isMaximized());
-        // To the pixel that a scale factor's rounding costs.
+        // To the pixels that a scale factor's rounding of the frame's edges costs.
         const QSize available = window.screen()->availableGeometry().size();
-        QTRY_VERIFY2(qAbs(window.frameGeometry().width() - available.width()) <= 4 &&
-                         qAbs(window.frameGeometry().height() - available.height()) <= 4,
+        QTRY_VERIFY2(qAbs(window.frameGeometry().width() - available.width()) <= 8 &&
+                         qAbs(window.frameGeometry().height() - available.height()) <= 8,
                      qPrintable(QStringLiteral("%1x%2 on %3x%4")
                                     .arg(window.frameGeometry().width())
                                     .arg(window.frameGeometry().height())

@@ -100,6 +100,7 @@ void LaunchButton::paintEvent(QPaintEvent *)
     option.text = shownText();
     if (option.icon.isNull()) {
         painter.drawControl(QStyle::CE_PushButton, option);
+        paintFocusFrame(painter, option);
         return;
     }
 
@@ -126,6 +127,22 @@ void LaunchButton::paintEvent(QPaintEvent *)
     style()->drawItemText(&painter, textRect,
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
                           isEnabled(), text, QPalette::ButtonText);
+    paintFocusFrame(painter, option);
+}
+
+void LaunchButton::paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const
+{
+    // The style's dotted or one-pixel focus line is hard to find among 88 buttons: a frame in
+    // the selection colour shows where the keyboard is, once the keyboard has moved it.
+    const QStyle::State keyboardFocus = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    if ((option.state & keyboardFocus) != keyboardFocus)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 2, 2);
+    painter.restore();
 }
 
 void LaunchButton::changeEvent(QEvent *event)

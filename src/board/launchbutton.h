@@ -2,6 +2,9 @@
 
 #include <QPushButton>
 
+class QPainter;
+class QStyleOptionButton;
+
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
 /// wider than the button, behind its program's icon when it has one (setIcon). text() stays the
 /// whole caption.
@@ -28,6 +31,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
     QSize shownIconSize() const;
 
     // Caches what was last shown, against the text it was made from: setText() and setIcon()

@@ -2,7 +2,6 @@
 
 #include "regularfile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -74,25 +73,4 @@ QList<Application> ApplicationCatalog::read(const QStringList &folders)
         }
     }
     return byId.values();
-}
-
-qint64 ApplicationCatalog::stamp(const QStringList &folders)
-{
-    qint64 newest = 0;
-    const auto take = [&newest](const QFileInfo &info) {
-        newest = std::max(newest, info.lastModified().toMSecsSinceEpoch());
-    };
-    for (const QString &folder : folders) {
-        const QFileInfo root(folder);
-        if (!root.isDir())
-            continue;
-        take(root);
-        QDirIterator folders(folder, QDir::Dirs | QDir::NoDotAndDotDot,
-                             QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-        while (folders.hasNext()) {
-            folders.next();
-            take(folders.fileInfo());
-        }
-    }
-    return newest;
 }

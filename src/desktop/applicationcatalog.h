@@ -30,8 +30,4 @@ QStringList folders();
 /// only the one in the first folder counts, Hidden ones included (they hide the others).
 QList<Application> read(const QStringList &folders);
 
-/// The newest modification time of folders and their subfolders, to tell whether a read is
-/// out of date.
-qint64 stamp(const QStringList &folders);
-
 } // namespace ApplicationCatalog

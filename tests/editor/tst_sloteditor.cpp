@@ -219,35 +219,6 @@ void TestSlotEditor::emptyButtonStartsNothing()
     QCOMPARE(window.board->caption(2), "two");
 }
 
-namespace {
-
-// Runs step, which opens a modal dialog of type T, and answers that with answer. Whatever is
-// still open after ten seconds is closed, so no test can hang on it.
-template <typename T>
-bool answerModal(const std::function<void()> &step, const std::function<void(T *)> &answer)
-{
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll.stop();
-        seen = true;
-        answer(dialog);
-    });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    step();
-    return seen;
-}
-
-} // namespace
-
 void TestSlotEditor::browseQuotesAPathWithBlanks()
 {
     QVERIFY(QDir(m_dir.path()).mkpath("My Tools"));

@@ -56,21 +56,39 @@ struct ModalBox {
     bool applicationModal = false;
 };
 
+/// Runs step, which opens a modal dialog of type T, and hands that dialog to answer; tells
+/// whether one opened. Whatever is still open after ten seconds is closed, so no test can hang
+/// on it.
+template <typename T>
+bool answerModal(const std::function<void()> &step, const std::function<void(T *)> &answer)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        answer(dialog);
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    step();
+    return seen;
+}
+
 /// Runs step, reads the modal message box it opens and closes it with answer (OK unless told);
-/// seen stays false when no box opened. Whatever is still open after ten seconds is closed, so
-/// no test can hang on it.
+/// seen stays false when no box opened.
 inline ModalBox modalBoxAfter(const std::function<void()> &step,
                               QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
     ModalBox seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        seen.seen = true;
+    seen.seen = answerModal<QMessageBox>(step, [&](QMessageBox *box) {
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.informativeText = box->informativeText();
@@ -80,11 +98,5 @@ inline ModalBox modalBoxAfter(const std::function<void()> &step,
             seen.buttons.append(button->text().remove(u'&'));
         box->button(answer)->click();
     });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    step();
     return seen;
 }

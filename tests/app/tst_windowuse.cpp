@@ -41,14 +41,7 @@ QList<ModalBox> boxesAfter(const std::function<void()> &step,
         if (!box || answers.isEmpty() || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        ModalBox read;
-        read.seen = true;
-        read.title = box->windowTitle();
-        read.text = box->text();
-        read.icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
-            read.buttons.append(button->text().remove(u'&'));
-        seen.append(read);
+        seen.append(readModalBox(box));
         const QMessageBox::StandardButton answer = answers.takeFirst();
         if (answer == QMessageBox::NoButton)
             QTest::keyClick(box, Qt::Key_Escape);

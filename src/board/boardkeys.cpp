@@ -36,12 +36,13 @@ bool BoardKeys::eventFilter(QObject *watched, QEvent *event)
     const int slot = m_slots.value(watched);
     if (slot == 0)
         return false;
-    auto *button = static_cast<QAbstractButton *>(watched);
     if (event->type() == QEvent::FocusIn) {
         setTabStop(slot);
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
+    // Destroyed buttons still send events on their way out, no longer as buttons.
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (event->type() != QEvent::KeyPress || !button)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;

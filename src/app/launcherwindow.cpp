@@ -18,6 +18,7 @@
 #include "liststore.h"
 #include "menukeys.h"
 #include "preloadmenu.h"
+#include "sloteditor.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
 
@@ -119,6 +120,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
             });
     new LaunchToolTips(m_board, launcher, this);
     new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
+    auto *slotEditor = new SlotEditor(m_board, names, launches, this);
+    connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
+    connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
+    connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     // Data, Exit has saved both lists: it closes without a question.
     connect(data, &DataMenu::exitRequested, this, [this] {

@@ -133,13 +133,9 @@ void InstalledProgramsDialog::accept()
         return;
     const QString path = current.data(PathRole).toString();
     // Exactly what dropping the entry's file on the entry box gives.
-    const std::optional<QString> name = ProgramDrop::textFor(path, ProgramDrop::Field::Name);
-    const std::optional<QString> launch =
-        ProgramDrop::textFor(path, ProgramDrop::Field::LaunchString);
-    if (!name || !launch) {
-        QString reason = ProgramDrop::refusalFor(path, ProgramDrop::Field::LaunchString);
-        if (reason.isEmpty())
-            reason = ProgramDrop::refusalFor(path, ProgramDrop::Field::Name);
+    const std::optional<ProgramChoice> choice = ProgramDrop::programAt(path);
+    if (!choice) {
+        const QString reason = ProgramDrop::programRefusal(path);
         QMessageBox box(QMessageBox::Information, windowTitle(),
                         tr("%1 cannot be chosen.").arg(current.data(Qt::DisplayRole).toString()),
                         QMessageBox::Ok, this);
@@ -147,6 +143,6 @@ void InstalledProgramsDialog::accept()
         box.exec();
         return;
     }
-    m_choice = ProgramChoice{*name, *launch};
+    m_choice = choice;
     QDialog::accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programdrop.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -9,13 +11,6 @@ class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
 class QStandardItemModel;
-
-/// A program picked from the desktop's applications, written as a drop of its desktop entry on
-/// the entry box writes it.
-struct ProgramChoice {
-    QString name;
-    QString launchString;
-};
 
 /// Shows the searchable list of the desktop's applications; nothing on Cancel.
 std::optional<ProgramChoice> chooseInstalledProgram(QWidget *parent);

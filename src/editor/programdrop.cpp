@@ -39,12 +39,42 @@ std::pair<QString, QString> fromDesktopEntry(const QString &path, ProgramDrop::F
 
 } // namespace
 
-ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
-    : QObject(entry)
-    , m_entry(entry)
-    , m_wanted(std::move(wanted))
+ProgramDrop::ProgramDrop(QWidget *target, std::function<bool(const QString &)> accepts,
+                         std::function<QString(const QString &)> refusal,
+                         std::function<void(const QString &)> take)
+    : QObject(target)
+    , m_target(target)
+    , m_accepts(std::move(accepts))
+    , m_refusal(std::move(refusal))
+    , m_take(std::move(take))
 {
-    entry->installEventFilter(this);
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+}
+
+ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
+    : ProgramDrop(
+          entry, [wanted](const QString &path) { return textFor(path, wanted()).has_value(); },
+          [wanted](const QString &path) { return refusalFor(path, wanted()); },
+          [entry, wanted](const QString &path) {
+              const std::optional<QString> text = textFor(path, wanted());
+              if (!text)
+                  return;
+              // The whole box is replaced as one edit, so that undo brings the old text back.
+              entry->selectAll();
+              entry->insert(*text);
+              entry->setFocus(Qt::OtherFocusReason);
+          })
+{}
+
+ProgramDrop *ProgramDrop::forSlot(QWidget *target, std::function<void(const ProgramChoice &)> take)
+{
+    return new ProgramDrop(
+        target, [](const QString &path) { return programAt(path).has_value(); }, &programRefusal,
+        [take = std::move(take)](const QString &path) {
+            if (const std::optional<ProgramChoice> program = programAt(path))
+                take(*program);
+        });
 }
 
 std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
@@ -70,6 +100,21 @@ QString ProgramDrop::refusalFor(const QString &path, Field field)
     return isDesktopEntry(QFileInfo(path)) ? fromDesktopEntry(path, field).second : QString();
 }
 
+std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
+{
+    std::optional<QString> name = textFor(path, Field::Name);
+    std::optional<QString> launch = name ? textFor(path, Field::LaunchString) : std::nullopt;
+    if (!launch)
+        return std::nullopt;
+    return ProgramChoice{std::move(*name), std::move(*launch)};
+}
+
+QString ProgramDrop::programRefusal(const QString &path)
+{
+    const QString launch = refusalFor(path, Field::LaunchString);
+    return launch.isEmpty() ? refusalFor(path, Field::Name) : launch;
+}
+
 QString ProgramDrop::droppedFile(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
@@ -82,18 +127,6 @@ QString ProgramDrop::droppedFile(const QDropEvent *event)
     return data->urls().first().toLocalFile();
 }
 
-std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
-{
-    const QString path = droppedFile(event);
-    return path.isEmpty() ? std::nullopt : textFor(path, m_wanted());
-}
-
-QString ProgramDrop::refusalFor(const QDropEvent *event) const
-{
-    const QString path = droppedFile(event);
-    return path.isEmpty() ? QString() : refusalFor(path, m_wanted());
-}
-
 bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
 {
     const auto accept = [](QDropEvent *drop) {
@@ -104,8 +137,9 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
+        const QString path = droppedFile(drag);
         // A program that cannot be taken is still let in, so that its drop can say why.
-        m_dragging = textFor(drag).has_value() || !refusalFor(drag).isEmpty();
+        m_dragging = !path.isEmpty() && (m_accepts(path) || !m_refusal(path).isEmpty());
         if (!m_dragging)
             return false;
         accept(drag);
@@ -122,24 +156,23 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         m_dragging = false;
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> text = textFor(drop);
-        if (!text) {
-            const QString refusal = refusalFor(drop);
+        const QString path = droppedFile(drop);
+        if (path.isEmpty())
+            return false;
+        if (!m_accepts(path)) {
+            const QString refusal = m_refusal(path);
             if (refusal.isEmpty())
                 return false;
-            // Nothing was taken: the source is told so, the box keeps its text.
+            // Nothing was taken: the source is told so, the target stays as it was.
             drop->setDropAction(Qt::IgnoreAction);
             drop->ignore();
             if (!m_feedback)
-                m_feedback = new LaunchFeedback(m_entry->window());
-            m_feedback->showAt(m_entry, refusal);
+                m_feedback = new LaunchFeedback(m_target->window());
+            m_feedback->showAt(m_target, refusal);
             return true;
         }
         accept(drop);
-        // The whole box is replaced as one edit, so that undo brings the old text back.
-        m_entry->selectAll();
-        m_entry->insert(*text);
-        m_entry->setFocus(Qt::OtherFocusReason);
+        m_take(path);
         return true;
     }
     default:

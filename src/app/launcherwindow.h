@@ -18,8 +18,10 @@ public:
     /// must outlive the window.
     LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent = nullptr);
 
-    /// Reads the names file and the launch file into the lists and captions the buttons from
-    /// the names; runs before the window is first shown.
+    /// Reads the first entries of the names file and the launch file into the lists and
+    /// captions the buttons from the names; runs before the window is first shown. The rest of
+    /// the files is read once the window has been painted, the list-file commands waiting for it
+    /// as during a Load, and the captions are refreshed again at its end.
     void startup();
     /// Shows the window centred on its screen.
     void showCentred();
@@ -35,8 +37,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void readRest();
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
+    void showFilesChanged(const QStringList &files);
     void showWarning(const QString &text, const QStringList &details);
 
     LaunchBoard *m_board;
@@ -44,5 +48,6 @@ private:
     ListsFrame *m_lists;
     ListStore *m_store;
     bool m_closeAfterRead = false;
+    bool m_readRestAfterPaint = false;
     bool m_iconComplete = false;
 };

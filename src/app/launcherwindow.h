@@ -2,11 +2,17 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class DataInputPanel;
+class DataMenu;
 class LaunchBoard;
 class ProgramStarter;
 class ListStore;
 class ListsFrame;
+class QAction;
+class QSessionManager;
+class UnsavedChanges;
 
 /// The launcher's one window: the launch buttons, the Data Input panel, the two lists and the
 /// menu bar. It composes the parts and wires them together.
@@ -23,8 +29,11 @@ public:
     /// the files is read once the window has been painted, the list-file commands waiting for it
     /// as during a Load, and the captions are refreshed again at its end.
     void startup();
-    /// Shows the window centred on its screen.
+    /// Shows the window centred on its screen, at its designed size or, where that does not fit
+    /// the screen, at the largest size of the same proportions that does.
     void showCentred();
+    /// Tells text in a message beside the window that neither waits nor blocks the window.
+    void showNotice(const QString &text);
 
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }
@@ -32,12 +41,20 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    /// A close while a list file is being read waits for the read to stop after its current
-    /// field.
+    /// Asks before closing on unsaved changes, except after Data, Exit. A close while a list
+    /// file is being read waits for the read to stop after its current field.
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void readRest();
+    enum class Answer { Save, Discard, Cancel };
+    Answer askToSave();
+    bool saveLists();
+    void closeAfterRead(Answer answer);
+    void commitData(QSessionManager &manager);
+    void keepOnScreen();
+    QMargins frameMargins() const;
+    void showModified(bool modified);
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
     void showFilesChanged(const QStringList &files);
@@ -47,7 +64,11 @@ private:
     DataInputPanel *m_input;
     ListsFrame *m_lists;
     ListStore *m_store;
-    bool m_closeAfterRead = false;
     bool m_readRestAfterPaint = false;
+    UnsavedChanges *m_changes;
+    DataMenu *m_data;
+    QAction *m_save;
+    std::optional<Answer> m_closeAfterRead;
+    bool m_closeWithoutAsking = false;
     bool m_iconComplete = false;
 };

@@ -56,9 +56,11 @@ struct ModalBox {
     bool applicationModal = false;
 };
 
-/// Runs step, reads the modal message box it opens and closes it with OK; seen stays false when
-/// no box opened. Whatever is still open after ten seconds is closed, so no test can hang on it.
-inline ModalBox modalBoxAfter(const std::function<void()> &step)
+/// Runs step, reads the modal message box it opens and closes it with answer (OK unless told);
+/// seen stays false when no box opened. Whatever is still open after ten seconds is closed, so
+/// no test can hang on it.
+inline ModalBox modalBoxAfter(const std::function<void()> &step,
+                              QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
     ModalBox seen;
     QTimer poll;
@@ -76,7 +78,7 @@ inline ModalBox modalBoxAfter(const std::function<void()> &step)
         seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
         for (QAbstractButton *button : box->buttons())
             seen.buttons.append(button->text().remove(u'&'));
-        box->button(QMessageBox::Ok)->click();
+        box->button(answer)->click();
     });
     poll.start();
     QTimer::singleShot(10000, [] {

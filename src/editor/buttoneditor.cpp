@@ -166,4 +166,8 @@ void ButtonEditor::browse()
     }
 }
 
-void ButtonEditor::chooseInstalled() {}
+void ButtonEditor::chooseInstalled()
+{
+    if (const std::optional<ProgramChoice> choice = chooseInstalledProgram(this))
+        setProgram(choice->name, choice->launchString);
+}

@@ -65,9 +65,14 @@ QString resolvedPath(const QString &folder)
 
 StartupTokens StartupTokens::fromEnvironment()
 {
+    // One that is no acceptable token is taken out of the environment too, where the window
+    // system's plugin would read it for this process's own window.
     const auto token = [](const char *name) {
         const QByteArray value = qgetenv(name);
-        return acceptable(value) ? value : QByteArray();
+        if (acceptable(value))
+            return value;
+        qunsetenv(name);
+        return QByteArray();
     };
     return {token("XDG_ACTIVATION_TOKEN"), token("DESKTOP_STARTUP_ID")};
 }

@@ -17,7 +17,8 @@ struct StartupTokens {
     QByteArray startupId;
 
     /// The tokens in this process's environment; read them before the application object
-    /// takes the startup id out of it. A value that is no acceptable token is left out.
+    /// takes the startup id out of it. A value that is no acceptable token is left out, and
+    /// removed from the environment.
     static StartupTokens fromEnvironment();
     /// Whether value may be handed to the window system as a token: printable ASCII of at most
     /// MaxTokenSize bytes. The window system's connection breaks on a message too large for it.

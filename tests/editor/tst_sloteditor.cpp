@@ -9,11 +9,16 @@
 #include "slotlist.h"
 #include "testsupport.h"
 
+#include "installedprograms.h"
+
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -102,6 +107,8 @@ private slots:
     void okWritesTheSlotInPlace();
     void cancelChangesNothing();
     void emptyButtonStartsNothing();
+    void browseQuotesAPathWithBlanks();
+    void installedProgramFillsBothFields();
     void startsLine_data();
     void startsLine();
     void swapExchangesTwoSlots_data();
@@ -210,6 +217,55 @@ void TestSlotEditor::emptyButtonStartsNothing()
     QCOMPARE(window.names(), (QStringList{"", "two", "", ""}));
     QCOMPARE(window.launches(), (QStringList{"", "/bin/two", "", ""}));
     QCOMPARE(window.board->caption(2), "two");
+}
+
+void TestSlotEditor::browseQuotesAPathWithBlanks()
+{
+    QVERIFY(QDir(m_dir.path()).mkpath("My Tools"));
+    const QString program = path("My Tools/run it");
+    put(program, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ButtonEditor editor(3, QString(), "sh");
+    editor.show();
+    auto *browse = editor.findChild<QPushButton *>("browse");
+    QVERIFY(answerModal<QFileDialog>([&] { browse->click(); },
+                                     [&](QFileDialog *dialog) {
+                                         dialog->selectFile(program);
+                                         static_cast<QDialog *>(dialog)->accept();
+                                     }));
+    QCOMPARE(field(&editor, "launchString")->text(), QStringLiteral("\"%1\"").arg(program));
+    // An empty name is filled with the program's; the line says what it starts.
+    QCOMPARE(field(&editor, "name")->text(), "run it");
+    QVERIFY(editor.findChild<QLabel *>("starts")->text().startsWith("A click starts “"));
+}
+
+void TestSlotEditor::installedProgramFillsBothFields()
+{
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("applications"));
+    put(data.filePath("applications/viewer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Foo Viewer\n"
+        "Exec=\"/opt/Foo Viewer/fooview\" --new %U\n");
+    qputenv("XDG_DATA_HOME", data.filePath("none").toUtf8());
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+
+    ButtonEditor editor(3, "old", "old");
+    editor.show();
+    auto *installed = editor.findChild<QPushButton *>("installedPrograms");
+    QVERIFY(answerModal<InstalledProgramsDialog>([&] { installed->click(); },
+                                                 [](InstalledProgramsDialog *dialog) {
+                                                     QListView *list = dialog->list();
+                                                     QTRY_COMPARE(list->model()->rowCount(), 1);
+                                                     list->setCurrentIndex(
+                                                         list->model()->index(0, 0));
+                                                     static_cast<QDialog *>(dialog)->accept();
+                                                 }));
+    // As a drop of the entry's file gives them.
+    QCOMPARE(field(&editor, "name")->text(), "Foo Viewer");
+    QCOMPARE(field(&editor, "launchString")->text(), "\"/opt/Foo Viewer/fooview\" --new");
+    QCOMPARE(ProgramDrop::programAt(data.filePath("applications/viewer.desktop"))->launchString,
+             field(&editor, "launchString")->text());
 }
 
 void TestSlotEditor::startsLine_data()

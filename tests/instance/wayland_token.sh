@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# In a Wayland session: a later start whose activation token is far too long for a Wayland message
-# hands it over all the same, and the window keeps running and answering later starts.
+# In a Wayland session: a window started with an activation token far too long for a Wayland
+# message opens, a later start with one hands it over all the same, and the window keeps running
+# and answering later starts.
 # Usage: wayland_token.sh PELLUMO
 set -euo pipefail
 program=$1
@@ -24,7 +25,8 @@ mkdir -m 1777 "$work/tmp"
 export XDG_DATA_HOME=$work/data TMPDIR=$work/tmp
 unset XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
 
-"$program" &
+# The first start's own token as well.
+XDG_ACTIVATION_TOKEN=$(head -c 5000 /dev/zero | tr '\0' b) "$program" &
 first=$!
 # The socket is in the runtime folder, or in the temporary folder where that is not private.
 for _ in $(seq 600); do

@@ -199,8 +199,8 @@ QMargins LauncherWindow::frameMargins() const
 
 void LauncherWindow::showNotice(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, Caption.trimmed(), text,
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, Caption.trimmed(), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("notice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

@@ -112,9 +112,10 @@ void SlotGestures::startDrag(QAbstractButton *button)
 bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
 {
     const int slot = slotOf(watched);
-    if (slot == 0)
+    // A button being destroyed is a button no longer, and still gets events.
+    auto *button = slot != 0 ? qobject_cast<QAbstractButton *>(watched) : nullptr;
+    if (!button)
         return false;
-    auto *button = static_cast<QAbstractButton *>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);

@@ -243,6 +243,13 @@ void TestWindowUse::theTitleMarksUnsavedEdits()
     QTRY_VERIFY(!window.isWindowModified());
     QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
 
+    // An entry changed in place (as the button editor does) counts; changed back, it does not.
+    SlotList *names = window.lists()->names();
+    QVERIFY(names->setEntry(0, QStringLiteral("Nautilus")));
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(names->setEntry(0, QStringLiteral("Files")));
+    QTRY_VERIFY(!window.isWindowModified());
+
     // Data, Exit saves and closes without a question.
     addName(window, "Clock");
     QTRY_VERIFY(window.isWindowModified());

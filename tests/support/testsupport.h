@@ -35,7 +35,7 @@ inline void put(const QString &path, const QByteArray &bytes)
 /// with the reason given there.
 class RecordingStarter : public ProgramStarter {
 public:
-    StartResult start(const QString &commandLine) override
+    StartResult start(const QString &commandLine, const LateFailure & = {}) override
     {
         started.append(commandLine);
         const auto failure = failures.constFind(commandLine);

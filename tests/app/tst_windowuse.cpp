@@ -268,6 +268,8 @@ void TestWindowUse::aCloseDuringAReadAsksFirst()
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     open(window);
+    // The start-up read goes on after the window shows; the edit follows it.
+    QTRY_COMPARE(window.lists()->names()->count(), 10000);
     addName(window, "Editor");
 
     // The user closes while Data, Load reads and answers Save: the read ends, then both lists

@@ -13,7 +13,9 @@
 #include "layout.h"
 #include "listsframe.h"
 #include "liststore.h"
+#include "placementnoticebox.h"
 #include "preloadmenu.h"
+#include "programstarter.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -80,6 +83,12 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    auto *notices = new PlacementNoticeBox(this);
+    // The starter may outlive the window.
+    starter->setNoticeHandler([notices = QPointer(notices)](const PlacementNotice &notice) {
+        if (notices)
+            notices->show(notice);
+    });
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);

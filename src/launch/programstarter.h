@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementnotice.h"
+
 #include <QString>
 
 #include <memory>
@@ -24,6 +26,9 @@ public:
     /// Starts commandLine unchanged. Reports nothing itself: the result says why a start failed
     /// and the caller decides whether and how to show it.
     virtual StartResult start(const QString &commandLine) = 0;
+    /// Where to tell, later and at most now and then, what the desktop lacks for bringing started
+    /// programs up as asked.
+    virtual void setNoticeHandler(PlacementNoticeHandler) {}
 };
 
 class ActivationTokenSource;

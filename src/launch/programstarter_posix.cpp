@@ -122,6 +122,11 @@ public:
     {}
 
     StartResult start(const QString &commandLine) override;
+    void setNoticeHandler(PlacementNoticeHandler handler) override
+    {
+        if (m_placer)
+            m_placer->setNoticeHandler(std::move(handler));
+    }
 
 private:
     StartResult spawn(const QStringList &words, const QByteArray &token);

@@ -3,8 +3,11 @@
 // PELLUMO_BENCH_T0 (nanoseconds of the real-time clock, taken just before the start) until the
 // first paint, and the process's peak memory in KiB.
 // Usage: PELLUMO_BENCH_T0=$(date +%s%N) pellumo_startup_bench bare|text|launcher [LIST_FOLDER]
+// With PELLUMO_BENCH_ICONS=1 the launcher stays until the buttons' icons are shown, and a third
+// figure follows: the microseconds from the first paint until then.
 
 #include "launcherwindow.h"
+#include "launchicons.h"
 #include "programstarter.h"
 #include "singleinstance.h"
 
@@ -32,6 +35,8 @@ long long nowNs()
 class QuitAfterPaint : public QObject {
 public:
     using QObject::QObject;
+    /// Stays after the first paint until told to quit.
+    bool stay = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -41,7 +46,8 @@ protected:
             m_seen = true;
             QTimer::singleShot(0, qApp, [this] {
                 m_paintedNs = nowNs();
-                QCoreApplication::quit();
+                if (!stay)
+                    QCoreApplication::quit();
             });
         }
         return QObject::eventFilter(watched, event);
@@ -66,6 +72,7 @@ int main(int argc, char *argv[])
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
 
     std::unique_ptr<QMainWindow> window;
+    long long iconsNs = 0;
     std::unique_ptr<SingleInstance> instance;
     if (mode == QLatin1String("launcher") && argc > 2) {
         // As the program does: make sure it is the one window for its list files.
@@ -78,6 +85,17 @@ int main(int argc, char *argv[])
             std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]), starter.get());
         launcher->startup();
         launcher->installEventFilter(&quitter);
+        if (qEnvironmentVariableIntValue("PELLUMO_BENCH_ICONS")) {
+            quitter.stay = true;
+            auto *icons = launcher->findChild<LaunchIcons *>();
+            QMainWindow *shown = launcher.get();
+            QObject::connect(icons, &LaunchIcons::updated, qApp, [shown, &iconsNs] {
+                // The icons are shown once they are painted.
+                shown->repaint();
+                iconsNs = nowNs();
+                QCoreApplication::quit();
+            });
+        }
         launcher->showCentred();
         window = std::move(launcher);
     } else if (mode == QLatin1String("bare") || mode == QLatin1String("text")) {
@@ -103,7 +121,11 @@ int main(int argc, char *argv[])
     getrusage(RUSAGE_SELF, &usage);
     const char *start = std::getenv("PELLUMO_BENCH_T0");
     const long long startNs = start ? std::atoll(start) : 0;
-    std::printf("%lld %ld\n", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss);
+    if (iconsNs)
+        std::printf("%lld %ld %lld\n", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss,
+                    (iconsNs - quitter.paintedNs()) / 1000);
+    else
+        std::printf("%lld %ld\n", (quitter.paintedNs() - startNs) / 1000, usage.ru_maxrss);
     std::fflush(stdout);
     // The window's teardown is no part of starting up.
     std::_Exit(status);

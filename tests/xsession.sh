@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command in a private X session: Xvfb, the openbox window manager and a session bus for
 # accessibility, all started here and stopped when the command ends.
-# Usage: xsession.sh COMMAND [ARGS...]
+# Usage: xsession.sh COMMAND [ARGS...]; PELLUMO_XVFB_SCREEN sets the screen (1280x1024x24).
 set -euo pipefail
 
 if [ -z "${PELLUMO_IN_SESSION_BUS:-}" ]; then
@@ -19,7 +19,7 @@ trap cleanup EXIT
 
 # -displayfd picks a free display number, so tests can run side by side.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${PELLUMO_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

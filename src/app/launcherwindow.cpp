@@ -2,23 +2,30 @@
 
 #include "aboutmenu.h"
 #include "appconfig.h"
+#include "applicationcatalog.h"
 #include "backupsmenu.h"
+#include "boardkeys.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
 #include "defaultsmenu.h"
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
+#include "launchicons.h"
 #include "launchtooltips.h"
 #include "layout.h"
 #include "listsframe.h"
 #include "liststore.h"
+#include "menukeys.h"
 #include "placementnoticebox.h"
 #include "preloadmenu.h"
 #include "programstarter.h"
+#include "sloteditor.h"
 #include "slotlist.h"
+#include "unsavedchanges.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QImageReader>
 #include <QLayout>
@@ -27,10 +34,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyle>
 #include <QTimer>
 
 namespace {
+
+// The caption as the window bears it; the modified mark goes at its end.
+const QString Caption = QStringLiteral("Pellumo    ");
+// The client area as designed: 11880 x 8310 twips.
+const QSize DesignSize(Layout::twips(11880), Layout::twips(8310));
 
 // The 32 x 32 picture, built in: decoding it needs neither the resources nor an image reader.
 #include "pellumo-32.xpm"
@@ -50,29 +63,55 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Pellumo    "));
+    setWindowTitle(Caption);
     // The title bar shows the 32 x 32 picture; the larger ones follow the first paint.
     setWindowIcon(QIcon(QPixmap(pellumo_32)));
     setFont(Layout::defaultFont());
 
     auto *client = new QWidget(this);
-    client->setFixedSize(Layout::twips(11880), Layout::twips(8310));
+    client->resize(DesignSize);
+    // Small screens and large scale factors get a smaller window; every control keeps its text.
+    client->setMinimumSize(qCeil(DesignSize.width() * Layout::MinimumScale),
+                           qCeil(DesignSize.height() * Layout::MinimumScale));
     setCentralWidget(client);
     m_board = new LaunchBoard(client);
     m_lists = new ListsFrame(client);
     SlotList *names = m_lists->names();
     SlotList *launches = m_lists->launches();
     m_input = new DataInputPanel(names, launches, client);
+    // The window grows and shrinks; the frames and their controls keep their arrangement.
+    for (QWidget *container : {client, static_cast<QWidget *>(m_board),
+                               static_cast<QWidget *>(m_lists), static_cast<QWidget *>(m_input)})
+        Layout::Proportional::install(container);
 
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
+    m_changes = new UnsavedChanges(m_store->files(), names, launches, this);
+    connect(m_store, &ListStore::readingChanged, m_changes, &UnsavedChanges::setReading);
+    connect(m_changes, &UnsavedChanges::modifiedChanged, this, &LauncherWindow::showModified);
 
-    auto *data = new DataMenu(m_store, m_board, this);
+    auto *data = m_data = new DataMenu(m_store, m_board, this);
     auto *backups = new BackupsMenu(m_store, this);
     menuBar()->addMenu(data);
-    menuBar()->addMenu(new DefaultsMenu(names, launches, m_board, this));
-    menuBar()->addMenu(new PreLoadMenu(names, launches, this));
+    auto *defaults = new DefaultsMenu(names, launches, m_board, this);
+    menuBar()->addMenu(defaults);
+    auto *preload = new PreLoadMenu(names, launches, this);
+    menuBar()->addMenu(preload);
     menuBar()->addMenu(backups);
-    menuBar()->addMenu(new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this));
+    auto *about = new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this);
+    menuBar()->addMenu(about);
+    // Every Data item may have written or deleted the list files.
+    for (QAction *item : data->actions())
+        connect(item, &QAction::triggered, m_changes, &UnsavedChanges::filesTouched);
+    m_save = data->findChild<QAction *>(QStringLiteral("da3"));
+
+    // One letter of each title, no two alike.
+    auto *keys = new MenuKeys(menuBar(), this);
+    keys->addMenu(data, 0);     // Data
+    keys->addMenu(defaults, 2); // Defaults
+    keys->addMenu(preload, 0);  // PreLoad
+    keys->addMenu(backups, 0);  // Backups
+    keys->addMenu(about, 0);    // About
+    keys->addShortcut(m_save, QKeySequence::Save);
 
     auto *launcher = new Launcher(names, launches, starter, this);
     auto *feedback = new LaunchFeedback(this);
@@ -89,17 +128,41 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
         if (notices)
             notices->show(notice);
     });
+    new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
+    auto *slotEditor = new SlotEditor(m_board, names, launches, this);
+    connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
+    connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
+    connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
-    connect(data, &DataMenu::exitRequested, this, &LauncherWindow::close);
+    // Data, Exit has saved both lists: it closes without a question.
+    connect(data, &DataMenu::exitRequested, this, [this] {
+        m_closeWithoutAsking = true;
+        close();
+    });
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(m_store, &ListStore::entriesLeftOut, this, &LauncherWindow::showEntriesLeftOut);
     connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
         if (!reading && m_closeAfterRead)
-            close();
+            closeAfterRead(*std::exchange(m_closeAfterRead, std::nullopt));
     });
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &LauncherWindow::commitData);
+#endif
 
-    // Nothing moves when the window changes size, so it keeps the size of its contents.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Tab: the entry box, the panel's buttons and options, the lists with their index boxes,
+    // then the grid as one stop.
+    new BoardKeys(m_board);
+    QList<QWidget *> order{m_input->entryBox()};
+    for (const char *name : {"Command89", "Command90", "Command91", "Command92", "Command93",
+                             "Command94", "Option1", "Option2"})
+        order.append(m_input->findChild<QWidget *>(QLatin1String(name)));
+    order += {names, m_lists->namesIndex(), launches, m_lists->launchesIndex()};
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
+        order.append(m_board->button(slot));
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     m_input->entryBox()->setFocus();
 }
 
@@ -111,16 +174,43 @@ void LauncherWindow::startup()
 
 void LauncherWindow::showCentred()
 {
-    adjustSize();
-    const QRect available = screen()->availableGeometry();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
+    // Before the window is first shown its frame is not known: a title bar of a usual height
+    // stands in for it where the window system draws one, and the fit is checked again once the
+    // window is up.
+    const QString platform = QGuiApplication::platformName();
+    const bool framed =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const QMargins frame = isVisible() || !framed ? frameMargins() : QMargins(6, 38, 6, 6);
+    const QMargins menu(0, menuBar()->sizeHint().height(), 0, 0);
+    const Layout::Fit fit = Layout::fit(DesignSize, frame + menu, screen()->availableGeometry());
+    setGeometry(fit.frame.marginsRemoved(frame));
     show();
+}
+
+QMargins LauncherWindow::frameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void LauncherWindow::showNotice(const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, Caption.trimmed(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("notice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 bool LauncherWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint && !m_iconComplete) {
         m_iconComplete = true;
+        // The frame is known now: a window that came out larger than the screen is refitted.
+        QTimer::singleShot(0, this, &LauncherWindow::keepOnScreen);
         // Queued, so that the window is on the screen first: only task bars and window switchers
         // show the larger pictures.
         QTimer::singleShot(0, this, [this] {
@@ -135,13 +225,96 @@ bool LauncherWindow::event(QEvent *event)
 
 void LauncherWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_store->isReading()) {
-        m_closeAfterRead = true;
-        m_store->stopReading();
-        event->ignore();
+    if (m_closeWithoutAsking) {
+        QMainWindow::closeEvent(event);
         return;
     }
+    event->ignore();
+    const Answer answer = m_changes->isModified() ? askToSave() : Answer::Discard;
+    if (answer == Answer::Cancel)
+        return;
+    if (m_store->isReading()) {
+        // Discarding stops the read at once; saving lets it end and saves what it read.
+        m_closeAfterRead = answer;
+        if (answer == Answer::Discard)
+            m_store->stopReading();
+        return;
+    }
+    if (answer == Answer::Save && !saveLists())
+        return;
+    event->accept();
     QMainWindow::closeEvent(event);
+}
+
+void LauncherWindow::closeAfterRead(Answer answer)
+{
+    if (answer == Answer::Save && !saveLists())
+        return;
+    m_closeWithoutAsking = true;
+    close();
+}
+
+LauncherWindow::Answer LauncherWindow::askToSave()
+{
+    QMessageBox box(QMessageBox::Question, Caption.trimmed(),
+                    tr("Save the changes to the button lists before closing?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Answer::Save;
+    case QMessageBox::Discard:
+        return Answer::Discard;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+bool LauncherWindow::saveLists()
+{
+    // Exactly what Data, Save does, its failure message included.
+    bool failed = false;
+    const auto watch = connect(m_data, &DataMenu::writeFailed, this, [&failed] { failed = true; });
+    if (m_save)
+        m_save->trigger();
+    disconnect(watch);
+    return !failed;
+}
+
+void LauncherWindow::commitData(QSessionManager &manager)
+{
+    // A log-out: ask where the session lets programs ask; else nothing is saved, as on any
+    // close but Data, Exit.
+    if (!m_changes->isModified() || !manager.allowsInteraction())
+        return;
+    const Answer answer = askToSave();
+    if (answer == Answer::Cancel || (answer == Answer::Save && !saveLists()))
+        manager.cancel();
+    else
+        m_closeWithoutAsking = true;
+    manager.release();
+}
+
+void LauncherWindow::keepOnScreen()
+{
+    if (isMaximized() || isFullScreen() || !isVisible())
+        return;
+    // The real frame may be larger than the one assumed, or smaller, leaving room for the
+    // designed size after all.
+    const QMargins frame = frameMargins();
+    const QMargins fixed = frame + QMargins(0, height() - centralWidget()->height(), 0, 0);
+    const Layout::Fit fit = Layout::fit(DesignSize, fixed, screen()->availableGeometry());
+    if (fit.frame.size() != frameGeometry().size() ||
+        !screen()->availableGeometry().contains(frameGeometry()))
+        setGeometry(fit.frame.marginsRemoved(frame));
+}
+
+void LauncherWindow::showModified(bool modified)
+{
+    // The mark follows the caption; without unsaved changes the caption is as it always was.
+    setWindowTitle(modified ? Caption + QStringLiteral("[*]") : Caption);
+    setWindowModified(modified);
 }
 
 void LauncherWindow::showWriteFailures(const QStringList &failures)
@@ -163,7 +336,7 @@ void LauncherWindow::showEntriesLeftOut(const QStringList &files)
 
 void LauncherWindow::showWarning(const QString &text, const QStringList &details)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle().trimmed(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, Caption.trimmed(), text, QMessageBox::Ok, this);
     box.setInformativeText(details.join(u'\n'));
     box.exec();
 }

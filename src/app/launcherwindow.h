@@ -2,11 +2,17 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 class DataInputPanel;
+class DataMenu;
 class LaunchBoard;
 class ProgramStarter;
 class ListStore;
 class ListsFrame;
+class QAction;
+class QSessionManager;
+class UnsavedChanges;
 
 /// The launcher's one window: the launch buttons, the Data Input panel, the two lists and the
 /// menu bar. It composes the parts and wires them together.
@@ -21,8 +27,11 @@ public:
     /// Reads the names file and the launch file into the lists and captions the buttons from
     /// the names; runs before the window is first shown.
     void startup();
-    /// Shows the window centred on its screen.
+    /// Shows the window centred on its screen, at its designed size or, where that does not fit
+    /// the screen, at the largest size of the same proportions that does.
     void showCentred();
+    /// Tells text in a message beside the window that neither waits nor blocks the window.
+    void showNotice(const QString &text);
 
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }
@@ -30,11 +39,19 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    /// A close while a list file is being read waits for the read to stop after its current
-    /// field.
+    /// Asks before closing on unsaved changes, except after Data, Exit. A close while a list
+    /// file is being read waits for the read to stop after its current field.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    enum class Answer { Save, Discard, Cancel };
+    Answer askToSave();
+    bool saveLists();
+    void closeAfterRead(Answer answer);
+    void commitData(QSessionManager &manager);
+    void keepOnScreen();
+    QMargins frameMargins() const;
+    void showModified(bool modified);
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
     void showWarning(const QString &text, const QStringList &details);
@@ -43,6 +60,10 @@ private:
     DataInputPanel *m_input;
     ListsFrame *m_lists;
     ListStore *m_store;
-    bool m_closeAfterRead = false;
+    UnsavedChanges *m_changes;
+    DataMenu *m_data;
+    QAction *m_save;
+    std::optional<Answer> m_closeAfterRead;
+    bool m_closeWithoutAsking = false;
     bool m_iconComplete = false;
 };

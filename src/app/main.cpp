@@ -15,10 +15,15 @@ int main(int argc, char *argv[])
     const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     // One window per list folder: a later start brings it to the front and ends.
-    SingleInstance instance(listFolder,
-                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    switch (instance.claim(tokens)) {
+    // The temporary folder as given: Qt's would make a relative one absolute against the
+    // current folder, which differs from start to start.
+    const QString temp = qEnvironmentVariable("TMPDIR");
+    SingleInstance instance(listFolder, qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                            temp.isEmpty() ? QStringLiteral("/tmp") : temp);
+    const SingleInstance::Outcome claimed = instance.claim(tokens);
+    switch (claimed) {
     case SingleInstance::Outcome::First:
+    case SingleInstance::Outcome::Unguarded:
         break;
     case SingleInstance::Outcome::HandedOver:
         return 0;
@@ -30,6 +35,11 @@ int main(int argc, char *argv[])
     LauncherWindow window(listFolder, starter.get());
     window.startup();
     window.showCentred();
+    if (claimed == SingleInstance::Outcome::Unguarded)
+        window.showNotice(QCoreApplication::translate(
+                              "main", "Starting Pellumo again will open another window on the "
+                                      "same lists, which may then overwrite each other: %1.")
+                              .arg(instance.problem()));
     // Connected once the window is up: a start that asks while the lists are still being read
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();

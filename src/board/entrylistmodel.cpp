@@ -34,6 +34,13 @@ void EntryListModel::remove(int row)
     endRemoveRows();
 }
 
+void EntryListModel::set(int row, const QString &text)
+{
+    m_entries[row] = text;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+}
+
 void EntryListModel::clear()
 {
     beginResetModel();

@@ -17,6 +17,7 @@ public:
     const QStringList &entries() const { return m_entries; }
     void append(const QStringList &texts);
     void remove(int row);
+    void set(int row, const QString &text);
     void clear();
 
 private:

@@ -2,6 +2,7 @@
 
 #include "launchbutton.h"
 #include "layout.h"
+#include "slotgestures.h"
 #include "slotlist.h"
 
 #include <QButtonGroup>
@@ -28,6 +29,11 @@ LaunchBoard::LaunchBoard(QWidget *parent)
         m_buttons->addButton(button, slot);
     }
     connect(m_buttons, &QButtonGroup::idClicked, this, &LaunchBoard::slotClicked);
+
+    m_gestures = new SlotGestures(this);
+    connect(m_gestures, &SlotGestures::editRequested, this, &LaunchBoard::editRequested);
+    connect(m_gestures, &SlotGestures::emptyRequested, this, &LaunchBoard::emptyRequested);
+    connect(m_gestures, &SlotGestures::swapRequested, this, &LaunchBoard::swapRequested);
 }
 
 QAbstractButton *LaunchBoard::button(int slot) const

@@ -5,6 +5,7 @@
 class LaunchButton;
 class QAbstractButton;
 class QButtonGroup;
+class SlotGestures;
 class SlotList;
 
 /// The frame of the 88 launch buttons. Button k stands for slot k; its caption is a copy of a
@@ -27,12 +28,20 @@ public:
     /// keeps its caption.
     void refreshCaptions(const SlotList &names);
 
+    /// The context menu and dragging of the launch buttons.
+    SlotGestures *gestures() const { return m_gestures; }
+
 signals:
     /// A click on the launch button of slot (1 to 88).
     void slotClicked(int slot);
+    /// The user asks to edit slot in a dialog, to empty it, or to swap two slots.
+    void editRequested(int slot);
+    void emptyRequested(int slot);
+    void swapRequested(int slot, int otherSlot);
 
 private:
     LaunchButton *launchButton(int slot) const;
 
     QButtonGroup *m_buttons;
+    SlotGestures *m_gestures;
 };

@@ -23,6 +23,9 @@ QString escapeMnemonic(QString text)
     return text;
 }
 
+// Between the icon and the caption.
+constexpr int IconSpacing = 2;
+
 } // namespace
 
 LaunchButton::LaunchButton(const QString &caption, QWidget *parent)
@@ -42,18 +45,24 @@ void LaunchButton::setCaption(const QString &caption)
 QString LaunchButton::shownText() const
 {
     const QString full = text();
+    const bool withIcon = !icon().isNull();
     if (m_shownValid && full.constData() == m_shownFrom.constData() &&
-        full.size() == m_shownFrom.size())
+        full.size() == m_shownFrom.size() && withIcon == m_shownWithIcon)
         return m_shown;
 
     QStyleOptionButton option;
     initStyleOption(&option);
-    const int width = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    int width = contents.width();
+    // The program's icon, when there is one, takes its place in front of the caption.
+    if (withIcon)
+        width -= shownIconSize().width() + IconSpacing;
     // The escapes are counted in the bound, so a caption of ampersands stays bounded too.
     const QString caption = unescapeMnemonic(DisplayText::bounded(full));
     const QString elided = fontMetrics().elidedText(caption, Qt::ElideRight, width);
     m_shown = escapeMnemonic(elided);
     m_shownFrom = full;
+    m_shownWithIcon = withIcon;
     m_shownValid = true;
     return m_shown;
 }
@@ -76,13 +85,64 @@ QSize LaunchButton::minimumSizeHint() const
     return sizeHint();
 }
 
+QSize LaunchButton::shownIconSize() const
+{
+    // Small, so that it costs a caption a few characters, and never taller than the text line.
+    const int side = std::min(16, std::max(fontMetrics().height(), 8));
+    return {side, side};
+}
+
 void LaunchButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = shownText();
+    if (option.icon.isNull()) {
+        painter.drawControl(QStyle::CE_PushButton, option);
+        paintFocusFrame(painter, option);
+        return;
+    }
+
+    // The style's own label puts a wide gap after the icon; every pixel here is a caption's.
+    // So the style draws the button without its label, and the icon and caption are drawn as
+    // one group, centred like the style's.
+    const QIcon programIcon = std::exchange(option.icon, QIcon());
+    const QString text = std::exchange(option.text, QString());
     painter.drawControl(QStyle::CE_PushButton, option);
+
+    QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (option.state & (QStyle::State_Sunken | QStyle::State_On))
+        contents.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    const QSize iconSize = shownIconSize();
+    const int textWidth = fontMetrics().size(Qt::TextShowMnemonic, text).width();
+    const int group = iconSize.width() + IconSpacing + textWidth;
+    const int left = contents.left() + std::max(0, (contents.width() - group) / 2);
+    const QRect iconRect(QPoint(left, contents.center().y() - iconSize.height() / 2 + 1), iconSize);
+    programIcon.paint(&painter, iconRect, Qt::AlignCenter,
+                      isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    QRect textRect = contents;
+    textRect.setLeft(iconRect.right() + 1 + IconSpacing);
+    style()->drawItemText(&painter, textRect,
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), text, QPalette::ButtonText);
+    paintFocusFrame(painter, option);
+}
+
+void LaunchButton::paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const
+{
+    // The style's dotted or one-pixel focus line is hard to find among 88 buttons: a frame in
+    // the selection colour shows where the keyboard is, once the keyboard has moved it.
+    const QStyle::State keyboardFocus = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    if ((option.state & keyboardFocus) != keyboardFocus)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 2, 2);
+    painter.restore();
 }
 
 void LaunchButton::changeEvent(QEvent *event)

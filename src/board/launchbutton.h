@@ -2,8 +2,12 @@
 
 #include <QPushButton>
 
+class QPainter;
+class QStyleOptionButton;
+
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
-/// wider than the button. text() stays the whole caption.
+/// wider than the button, behind its program's icon when it has one (setIcon). text() stays the
+/// whole caption.
 class LaunchButton : public QPushButton {
     Q_OBJECT
 
@@ -27,9 +31,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Caches what was last shown, against the text it was made from: setText() is no virtual,
-    // so a changed text is noticed by comparing its data, which sharing keeps cheap.
+    void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
+    QSize shownIconSize() const;
+
+    // Caches what was last shown, against the text it was made from: setText() and setIcon()
+    // are no virtuals, so a changed text is noticed by comparing its data, which sharing keeps
+    // cheap, and an icon by whether there is one.
     mutable QString m_shownFrom;
     mutable QString m_shown;
+    mutable bool m_shownWithIcon = false;
     mutable bool m_shownValid = false;
 };

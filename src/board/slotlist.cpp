@@ -68,6 +68,21 @@ void SlotList::removeAll()
     m_model->clear();
 }
 
+bool SlotList::setEntry(int position, const QString &text)
+{
+    if (position < 0 || position >= MaxEntries)
+        return false;
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    if (position < count()) {
+        m_model->set(position, text);
+    } else {
+        QStringList padded(position - count(), QString());
+        padded.append(text);
+        m_model->append(padded);
+    }
+    return true;
+}
+
 int SlotList::selection() const
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -27,6 +27,11 @@ public:
     /// Removes the entry at position; fails, changing nothing, when there is none.
     bool remove(int position);
     void removeAll();
+    /// Replaces the entry at position with text in place; a list too short for position is
+    /// first filled up with empty entries. No other entry moves, the selection stays and no
+    /// selectionClicked() is raised. Fails, changing nothing, for a position below 0 or one
+    /// the list cannot hold.
+    bool setEntry(int position, const QString &text);
 
     /// Position of the selected entry, or -1 when none is selected.
     int selection() const;

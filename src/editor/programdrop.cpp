@@ -1,7 +1,8 @@
 #include "programdrop.h"
 
 #include "commandline.h"
-#include "desktopentry.h"
+#include "desktopprogram.h"
+#include "launchfeedback.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -12,53 +13,68 @@
 
 namespace {
 
-// A desktop entry file is a few kilobytes; anything this big is something else.
-constexpr qint64 MaxDesktopEntrySize = 1 << 20;
-
 bool isOneLine(const QString &text)
 {
     return !text.contains(u'\n') && !text.contains(u'\r');
 }
 
-std::optional<QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
+bool isDesktopEntry(const QFileInfo &info)
 {
-    QFile file(path);
-    if (file.size() > MaxDesktopEntrySize || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const std::optional<DesktopEntry> entry =
-        parseDesktopEntry(QString::fromUtf8(file.read(MaxDesktopEntrySize)));
-    // Links and folders start no program.
-    if (!entry || entry->type != u"Application")
-        return std::nullopt;
+    return info.isFile() && info.suffix() == u"desktop";
+}
+
+// What a desktop entry gives for field, or why it gives nothing.
+std::pair<QString, QString> fromDesktopEntry(const QString &path, ProgramDrop::Field field)
+{
+    const DesktopProgram program = DesktopProgram::fromFile(path);
     if (field == ProgramDrop::Field::Name) {
-        if (entry->name.isEmpty())
-            return std::nullopt;
-        // A list entry is one line.
-        QString name = entry->name;
-        for (QChar &c : name) {
-            if (c == u'\n' || c == u'\r')
-                c = u' ';
-        }
-        return name;
+        if (program.name.isEmpty())
+            return {{},
+                    program.refusal.isEmpty() ? ProgramDrop::tr("The desktop entry has no name.")
+                                              : program.refusal};
+        return {program.name, {}};
     }
-    const std::optional<QStringList> arguments = execArguments(entry->exec);
-    if (!arguments)
-        return std::nullopt;
-    const QString launch = joinCommandLine(*arguments);
-    // An argument with a line break cannot be kept in a list file.
-    if (!isOneLine(launch))
-        return std::nullopt;
-    return launch;
+    return {program.launchString, program.refusal};
 }
 
 } // namespace
 
-ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
-    : QObject(entry)
-    , m_entry(entry)
-    , m_wanted(std::move(wanted))
+ProgramDrop::ProgramDrop(QWidget *target, std::function<bool(const QString &)> accepts,
+                         std::function<QString(const QString &)> refusal,
+                         std::function<void(const QString &)> take)
+    : QObject(target)
+    , m_target(target)
+    , m_accepts(std::move(accepts))
+    , m_refusal(std::move(refusal))
+    , m_take(std::move(take))
 {
-    entry->installEventFilter(this);
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+}
+
+ProgramDrop::ProgramDrop(QLineEdit *entry, std::function<Field()> wanted)
+    : ProgramDrop(
+          entry, [wanted](const QString &path) { return textFor(path, wanted()).has_value(); },
+          [wanted](const QString &path) { return refusalFor(path, wanted()); },
+          [entry, wanted](const QString &path) {
+              const std::optional<QString> text = textFor(path, wanted());
+              if (!text)
+                  return;
+              // The whole box is replaced as one edit, so that undo brings the old text back.
+              entry->selectAll();
+              entry->insert(*text);
+              entry->setFocus(Qt::OtherFocusReason);
+          })
+{}
+
+ProgramDrop *ProgramDrop::forSlot(QWidget *target, std::function<void(const ProgramChoice &)> take)
+{
+    return new ProgramDrop(
+        target, [](const QString &path) { return programAt(path).has_value(); }, &programRefusal,
+        [take = std::move(take)](const QString &path) {
+            if (const std::optional<ProgramChoice> program = programAt(path))
+                take(*program);
+        });
 }
 
 std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
@@ -66,8 +82,10 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    if (info.suffix() == u"desktop")
-        return fromDesktopEntry(path, field);
+    if (isDesktopEntry(info)) {
+        const QString text = fromDesktopEntry(path, field).first;
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    }
     if (!info.isExecutable() || !isOneLine(path))
         return std::nullopt;
     if (field == Field::LaunchString)
@@ -77,16 +95,36 @@ std::optional<QString> ProgramDrop::textFor(const QString &path, Field field)
     return name.isEmpty() ? info.fileName() : name;
 }
 
-std::optional<QString> ProgramDrop::textFor(const QDropEvent *event) const
+QString ProgramDrop::refusalFor(const QString &path, Field field)
+{
+    return isDesktopEntry(QFileInfo(path)) ? fromDesktopEntry(path, field).second : QString();
+}
+
+std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
+{
+    std::optional<QString> name = textFor(path, Field::Name);
+    std::optional<QString> launch = name ? textFor(path, Field::LaunchString) : std::nullopt;
+    if (!launch)
+        return std::nullopt;
+    return ProgramChoice{std::move(*name), std::move(*launch)};
+}
+
+QString ProgramDrop::programRefusal(const QString &path)
+{
+    const QString launch = refusalFor(path, Field::LaunchString);
+    return launch.isEmpty() ? refusalFor(path, Field::Name) : launch;
+}
+
+QString ProgramDrop::droppedFile(const QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     if (!data || !data->hasUrls() || data->urls().size() != 1 ||
         !data->urls().first().isLocalFile())
-        return std::nullopt;
+        return {};
     // The file is referred to, never taken: a source asked to move it would delete it.
     if (!(event->possibleActions() & (Qt::LinkAction | Qt::CopyAction)))
-        return std::nullopt;
-    return textFor(data->urls().first().toLocalFile(), m_wanted());
+        return {};
+    return data->urls().first().toLocalFile();
 }
 
 bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
@@ -99,7 +137,9 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto *drag = static_cast<QDragEnterEvent *>(event);
-        m_dragging = textFor(drag).has_value();
+        const QString path = droppedFile(drag);
+        // A program that cannot be taken is still let in, so that its drop can say why.
+        m_dragging = !path.isEmpty() && (m_accepts(path) || !m_refusal(path).isEmpty());
         if (!m_dragging)
             return false;
         accept(drag);
@@ -116,14 +156,23 @@ bool ProgramDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         m_dragging = false;
         auto *drop = static_cast<QDropEvent *>(event);
-        const std::optional<QString> text = textFor(drop);
-        if (!text)
+        const QString path = droppedFile(drop);
+        if (path.isEmpty())
             return false;
+        if (!m_accepts(path)) {
+            const QString refusal = m_refusal(path);
+            if (refusal.isEmpty())
+                return false;
+            // Nothing was taken: the source is told so, the target stays as it was.
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            if (!m_feedback)
+                m_feedback = new LaunchFeedback(m_target->window());
+            m_feedback->showAt(m_target, refusal);
+            return true;
+        }
         accept(drop);
-        // The whole box is replaced as one edit, so that undo brings the old text back.
-        m_entry->selectAll();
-        m_entry->insert(*text);
-        m_entry->setFocus(Qt::OtherFocusReason);
+        m_take(path);
         return true;
     }
     default:

@@ -3,8 +3,31 @@
 // Windows has no local sockets here yet: every start opens its own window.
 namespace LocalSocket {
 
-Handle connectTo(const QString &)
+bool available()
 {
+    return false;
+}
+
+bool fits(const QString &)
+{
+    return false;
+}
+
+bool isPrivateFolder(const QString &, QString *why)
+{
+    *why = QStringLiteral("local sockets are not available on this system");
+    return false;
+}
+
+QString makePrivateFolder(const QString &parent, QString *why)
+{
+    isPrivateFolder(parent, why);
+    return {};
+}
+
+Handle connectTo(const QString &, QDeadlineTimer, bool *busy)
+{
+    *busy = false;
     return Invalid;
 }
 
@@ -14,8 +37,9 @@ Handle listenAt(const QString &, QString *error)
     return Invalid;
 }
 
-Handle accept(Handle)
+Handle accept(Handle, bool *failed)
 {
+    *failed = false;
     return Invalid;
 }
 

@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "localsocket.h"
 
 namespace {
@@ -16,6 +18,12 @@ constexpr int LockMs = 10000;
 // The running window answers from its event loop, which a long read of a list file only
 // interrupts between fields; a machine under load may take a while all the same.
 constexpr int AnswerMs = 15000;
+// A later start sends its request as soon as it is connected, so that the request is there when
+// the window takes the connection; one that is still silent after this is no later start.
+constexpr int ClientMs = 5000;
+// How long the window stops taking connections when it could not take one, such as when it has
+// as many files open as it may.
+constexpr int PauseMs = 500;
 constexpr qsizetype MaxRequest = 8192;
 
 // A request is a first line, lines of KEY=VALUE, and an empty line; the answer one line.
@@ -26,7 +34,7 @@ constexpr char StartupIdKey[] = "DESKTOP_STARTUP_ID=";
 
 QByteArray field(const char *key, const QByteArray &value)
 {
-    if (value.isEmpty() || value.contains('\n'))
+    if (!StartupTokens::acceptable(value))
         return {};
     return key + value + '\n';
 }
@@ -57,7 +65,22 @@ QString resolvedPath(const QString &folder)
 
 StartupTokens StartupTokens::fromEnvironment()
 {
-    return {qgetenv("XDG_ACTIVATION_TOKEN"), qgetenv("DESKTOP_STARTUP_ID")};
+    // One that is no acceptable token is taken out of the environment too, where the window
+    // system's plugin would read it for this process's own window.
+    const auto token = [](const char *name) {
+        const QByteArray value = qgetenv(name);
+        if (acceptable(value))
+            return value;
+        qunsetenv(name);
+        return QByteArray();
+    };
+    return {token("XDG_ACTIVATION_TOKEN"), token("DESKTOP_STARTUP_ID")};
+}
+
+bool StartupTokens::acceptable(const QByteArray &value)
+{
+    return !value.isEmpty() && value.size() <= MaxTokenSize &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 // A later start that is talking to this one.
@@ -75,10 +98,18 @@ struct SingleInstance::Client {
 };
 
 SingleInstance::SingleInstance(const QString &listFolder, const QString &runtimeFolder,
-                               QObject *parent)
+                               const QString &tempFolder, QObject *parent)
     : QObject(parent)
-    , m_name(serverName(listFolder, runtimeFolder))
-{}
+    , m_answerMs(AnswerMs)
+{
+    if (LocalSocket::available()) {
+        const QString folder = privateFolder(runtimeFolder, tempFolder, &m_problem);
+        if (!folder.isEmpty())
+            m_name = serverName(listFolder, folder);
+    }
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &SingleInstance::resumeListening);
+}
 
 SingleInstance::~SingleInstance()
 {
@@ -90,17 +121,57 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QString SingleInstance::serverName(const QString &listFolder, const QString &runtimeFolder)
+QString SingleInstance::privateFolder(const QString &runtimeFolder, const QString &tempFolder,
+                                      QString *why)
+{
+    // Whoever may write to the folder could answer in the window's place, or keep it from
+    // listening; a path that does not fit a socket's address cannot be listened on.
+    QStringList problems;
+    const auto fitting = [&problems](const QString &folder) {
+        if (LocalSocket::fits(serverName(QStringLiteral("/"), folder)))
+            return true;
+        problems << QStringLiteral("%1 is too long for a socket's path").arg(folder);
+        return false;
+    };
+    QString problem;
+    if (runtimeFolder.isEmpty()) {
+        problems << QStringLiteral("there is no runtime folder");
+    } else {
+        const QString folder = QDir::cleanPath(runtimeFolder);
+        if (!LocalSocket::isPrivateFolder(folder, &problem))
+            problems << problem;
+        else if (fitting(folder))
+            return folder;
+    }
+    if (!tempFolder.isEmpty()) {
+        const QString folder =
+            LocalSocket::makePrivateFolder(QDir::cleanPath(tempFolder), &problem);
+        if (folder.isEmpty())
+            problems << problem;
+        else if (fitting(folder))
+            return folder;
+    }
+    *why = problems.join(QStringLiteral("; "));
+    return {};
+}
+
+QString SingleInstance::serverName(const QString &listFolder, const QString &privateFolder)
 {
     // A digest keeps the name short: a socket's path has room for about a hundred bytes.
     const QByteArray digest =
         QCryptographicHash::hash(resolvedPath(listFolder).toUtf8(), QCryptographicHash::Sha256);
-    return QDir(runtimeFolder)
+    return QDir(privateFolder)
         .filePath(QStringLiteral("pellumo-") + QString::fromLatin1(digest.toHex().left(16)));
 }
 
 SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
 {
+    // Without local sockets every start has its own window, as on systems that have none.
+    if (!LocalSocket::available())
+        return Outcome::First;
+    if (m_name.isEmpty())
+        return unguarded(m_problem);
+
     // Looking for a running window and starting to listen are one step under the lock, so that
     // of two starts at once exactly one listens. A lock left by a process that died is taken
     // over.
@@ -108,14 +179,17 @@ SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
     if (!lock.tryLock(LockMs))
         qWarning("pellumo: cannot lock %s; going on without it", qPrintable(lock.fileName()));
 
-    if (const LocalSocket::Handle running = LocalSocket::connectTo(m_name);
+    // Reaching the window and its answer share one deadline: a window that is stopped, or
+    // flooded with connections, does not hold this start and the lock for ever.
+    const QDeadlineTimer deadline(m_answerMs);
+    bool busy = false;
+    if (const LocalSocket::Handle running = LocalSocket::connectTo(m_name, deadline, &busy);
         running != LocalSocket::Invalid) {
         lock.unlock();
         const QByteArray request = Request + field(TokenKey, tokens.activationToken) +
                                    field(StartupIdKey, tokens.startupId) + '\n';
         QByteArray reply;
-        const QDeadlineTimer deadline(AnswerMs);
-        if (LocalSocket::send(running, request, AnswerMs)) {
+        if (LocalSocket::send(running, request, int(deadline.remainingTime()))) {
             while (!reply.contains('\n') && reply.size() < MaxRequest && !deadline.hasExpired()) {
                 const QByteArray more =
                     LocalSocket::receive(running, int(deadline.remainingTime()));
@@ -127,6 +201,9 @@ SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
         LocalSocket::close(running);
         if (reply == Answer)
             return Outcome::HandedOver;
+        busy = true;
+    }
+    if (busy) {
         qWarning("pellumo: the window that is open for these list files does not answer");
         return Outcome::Unanswered;
     }
@@ -135,29 +212,52 @@ SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
     // removing it: listening replaces it.
     QString error;
     m_server = LocalSocket::listenAt(m_name, &error);
-    if (m_server == LocalSocket::Invalid) {
-        // The window opens all the same; only a later start cannot find it.
-        qWarning("pellumo: cannot listen on %s: %s", qPrintable(m_name), qPrintable(error));
-        return Outcome::First;
-    }
+    if (m_server == LocalSocket::Invalid)
+        return unguarded(QStringLiteral("cannot listen on %1: %2").arg(m_name, error));
     m_listening = new QSocketNotifier(m_server, QSocketNotifier::Read, this);
+    m_listening->setObjectName(QStringLiteral("listening"));
     connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return Outcome::First;
 }
 
+SingleInstance::Outcome SingleInstance::unguarded(const QString &problem)
+{
+    // The window opens all the same; only a later start cannot find it.
+    m_problem = problem;
+    qWarning("pellumo: %s; a later start opens a window of its own", qPrintable(problem));
+    return Outcome::Unguarded;
+}
+
 void SingleInstance::acceptClients()
 {
-    for (LocalSocket::Handle socket;
-         (socket = LocalSocket::accept(m_server)) != LocalSocket::Invalid;) {
+    while (m_clients.size() < size_t(MaxClients)) {
+        bool failed = false;
+        const LocalSocket::Handle socket = LocalSocket::accept(m_server, &failed);
+        if (socket == LocalSocket::Invalid) {
+            // The connection stays queued; asking again at once would only fail again.
+            if (failed) {
+                m_listening->setEnabled(false);
+                m_pause.start(PauseMs);
+            }
+            return;
+        }
         auto client = std::make_unique<Client>(socket);
         Client *raw = client.get();
         connect(&raw->notifier, &QSocketNotifier::activated, this, [this, raw] { answer(raw); });
         // A client that never finishes its request is not kept.
         raw->limit.setSingleShot(true);
         connect(&raw->limit, &QTimer::timeout, this, [this, raw] { drop(raw); });
-        raw->limit.start(AnswerMs);
+        raw->limit.start(ClientMs);
         m_clients.push_back(std::move(client));
     }
+    // More wait in the queue until one of these is done.
+    m_listening->setEnabled(false);
+}
+
+void SingleInstance::resumeListening()
+{
+    if (m_listening && !m_pause.isActive() && m_clients.size() < size_t(MaxClients))
+        m_listening->setEnabled(true);
 }
 
 void SingleInstance::answer(Client *client)
@@ -179,12 +279,17 @@ void SingleInstance::answer(Client *client)
         drop(client);
         return;
     }
+    // Whatever another program sent is checked before it reaches the window system.
     StartupTokens tokens;
     for (const QByteArray &line : lines) {
+        const auto value = [&line](const char *key) {
+            const QByteArray value = line.mid(qstrlen(key));
+            return StartupTokens::acceptable(value) ? value : QByteArray();
+        };
         if (line.startsWith(TokenKey))
-            tokens.activationToken = line.mid(qstrlen(TokenKey));
+            tokens.activationToken = value(TokenKey);
         else if (line.startsWith(StartupIdKey))
-            tokens.startupId = line.mid(qstrlen(StartupIdKey));
+            tokens.startupId = value(StartupIdKey);
     }
     // The window is asked before the answer goes out, so that the request has reached the
     // window system by the time the later start has ended.
@@ -200,5 +305,6 @@ void SingleInstance::drop(Client *client)
     client->limit.stop();
     QTimer::singleShot(0, this, [this, client] {
         std::erase_if(m_clients, [client](const auto &c) { return c.get() == client; });
+        resumeListening();
     });
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -16,12 +17,17 @@ struct StartupTokens {
     QByteArray startupId;
 
     /// The tokens in this process's environment; read them before the application object
-    /// takes the startup id out of it.
+    /// takes the startup id out of it. A value that is no acceptable token is left out, and
+    /// removed from the environment.
     static StartupTokens fromEnvironment();
+    /// Whether value may be handed to the window system as a token: printable ASCII of at most
+    /// MaxTokenSize bytes. The window system's connection breaks on a message too large for it.
+    static bool acceptable(const QByteArray &value);
+    static constexpr qsizetype MaxTokenSize = 256;
 };
 
 /// Keeps to one window per user and list folder. The first start listens on a local socket in
-/// the user's runtime folder; a later start hands its startup tokens to it and ends, so that
+/// a folder private to the user; a later start hands its startup tokens to it and ends, so that
 /// nothing else opens the same list files.
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -34,19 +40,33 @@ public:
         HandedOver,
         /// A window runs for these list files but did not answer; this process ends.
         Unanswered,
+        /// There is no private place for the socket, or listening failed: this process opens
+        /// the window, but later starts will open their own; problem() tells why.
+        Unguarded,
     };
 
-    /// listFolder is the folder of the list files; runtimeFolder holds the socket and its
-    /// lock file.
+    /// listFolder is the folder of the list files; the socket and its lock file go to the
+    /// privateFolder() of runtimeFolder and tempFolder.
     SingleInstance(const QString &listFolder, const QString &runtimeFolder,
-                   QObject *parent = nullptr);
+                   const QString &tempFolder = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     /// Becomes the one instance for the list folder, or hands tokens to the one that runs.
     Outcome claim(const StartupTokens &tokens);
+    /// Why a claim came out Unguarded.
+    QString problem() const { return m_problem; }
+    /// How long a later start waits for the running window to take its request and answer.
+    void setAnswerTimeout(int ms) { m_answerMs = ms; }
 
-    /// The socket's path: one per list folder, in the runtime folder.
-    static QString serverName(const QString &listFolder, const QString &runtimeFolder);
+    /// The folder for the socket: runtimeFolder when it belongs to this user alone, otherwise
+    /// a folder of this user's own in tempFolder, made when missing. Empty when neither is
+    /// private or has room for the socket's name, with the reason in why.
+    static QString privateFolder(const QString &runtimeFolder, const QString &tempFolder,
+                                 QString *why);
+    /// The socket's path: one per list folder, in the private folder.
+    static QString serverName(const QString &listFolder, const QString &privateFolder);
+    /// The most later starts that the window talks to at once; more wait their turn.
+    static constexpr int MaxClients = 4;
 
 signals:
     /// A later start asked for the window to come to the front.
@@ -55,12 +75,17 @@ signals:
 private:
     struct Client;
 
+    Outcome unguarded(const QString &problem);
     void acceptClients();
     void answer(Client *client);
     void drop(Client *client);
+    void resumeListening();
 
     QString m_name;
+    QString m_problem;
+    int m_answerMs;
     qintptr m_server = -1;
     QSocketNotifier *m_listening = nullptr;
+    QTimer m_pause;
     std::vector<std::unique_ptr<Client>> m_clients;
 };

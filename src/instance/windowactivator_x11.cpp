@@ -116,7 +116,12 @@ void X11WindowActivator::send(xcb_window_t window, xcb_atom_t type, quint8 forma
 
 std::unique_ptr<WindowActivator> createWindowActivator()
 {
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        return std::make_unique<X11WindowActivator>(x11->connection());
+    // A platform may offer the X11 interface without a connection behind it, as the offscreen
+    // one does when there is no display.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection && xcb_connection_has_error(connection) == 0 &&
+        xcb_setup_roots_iterator(xcb_get_setup(connection)).rem > 0)
+        return std::make_unique<X11WindowActivator>(connection);
     return createQtWindowActivator();
 }

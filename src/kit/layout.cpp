@@ -1,6 +1,11 @@
 #include "layout.h"
 
+#include <QEvent>
 #include <QMenu>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Layout {
 
@@ -22,6 +27,92 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption)
     QAction *action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
     return action;
+}
+
+qreal scaledPoints(qreal points, qreal scale)
+{
+    const qreal factor = scale <= 1 ? scale : 1 + (scale - 1) / 2;
+    return std::max(1.0, std::round(points * factor * 4) / 4);
+}
+
+Fit fit(QSize design, QMargins fixed, QRect available)
+{
+    const QSize room = available.size().shrunkBy(fixed);
+    const qreal across = qreal(room.width()) / design.width();
+    const qreal down = qreal(room.height()) / design.height();
+    Fit result;
+    result.scale = std::clamp(std::min({1.0, across, down}), MinimumScale, 1.0);
+    // Rounded down, so that the scaled size never exceeds the room by a rounding.
+    const QSize client = result.scale == 1 ? design
+                                           : QSize(int(design.width() * result.scale),
+                                                   int(design.height() * result.scale));
+    const QSize frame = client.grownBy(fixed);
+    result.frame = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame, available);
+    // Larger than the screen even at the smallest scale: the title bar stays on it.
+    if (result.frame.top() < available.top())
+        result.frame.moveTop(available.top());
+    if (result.frame.left() < available.left())
+        result.frame.moveLeft(available.left());
+    return result;
+}
+
+Proportional *Proportional::install(QWidget *container)
+{
+    return new Proportional(container);
+}
+
+Proportional::Proportional(QWidget *container)
+    : QObject(container)
+    , m_container(container)
+    , m_design(container->size())
+{
+    for (QObject *object : container->children()) {
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget || widget->isWindow())
+            continue;
+        const qreal points =
+            widget->testAttribute(Qt::WA_SetFont) ? widget->font().pointSizeF() : -1;
+        m_children.append({widget, widget->geometry(), points});
+    }
+    container->installEventFilter(this);
+}
+
+bool Proportional::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_container && event->type() == QEvent::Resize)
+        arrange();
+    return QObject::eventFilter(watched, event);
+}
+
+void Proportional::arrange()
+{
+    if (m_design.isEmpty())
+        return;
+    const qreal across = qreal(m_container->width()) / m_design.width();
+    const qreal down = qreal(m_container->height()) / m_design.height();
+    // Each edge is rounded on its own, so that neighbours that do not touch in the design do not
+    // come to overlap by a rounding.
+    const auto edge = [](int value, qreal scale) { return int(std::lround(value * scale)); };
+    const qreal fontScale = std::min(across, down);
+    const bool fontsChange = !qFuzzyCompare(fontScale, m_fontScale);
+    m_fontScale = fontScale;
+    for (const Child &child : std::as_const(m_children)) {
+        if (!child.widget)
+            continue;
+        const int left = edge(child.rect.left(), across);
+        const int top = edge(child.rect.top(), down);
+        const int right = edge(child.rect.left() + child.rect.width(), across);
+        const int bottom = edge(child.rect.top() + child.rect.height(), down);
+        if (fontsChange && child.points > 0) {
+            const qreal points = scaledPoints(child.points, fontScale);
+            if (child.widget->font().pointSizeF() != points) {
+                QFont font = child.widget->font();
+                font.setPointSizeF(points);
+                child.widget->setFont(font);
+            }
+        }
+        child.widget->setGeometry(left, top, right - left, bottom - top);
+    }
 }
 
 } // namespace Layout

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -33,6 +36,62 @@ QFont defaultFont();
 
 /// Appends an item to a menu, named so that tests and accessibility tools find it.
 QAction *addItem(QMenu *menu, const char *name, const QString &caption);
+
+/// The smallest scale of the design that the window shrinks to: every control still shows its
+/// text, at a smaller size.
+inline constexpr qreal MinimumScale = 0.55;
+
+/// The point size of a font designed at points, in a window scaled by scale: fonts shrink with a
+/// window smaller than its design, and grow by half as much as a larger one, so that larger
+/// buttons also show more of their captions. Rounded to quarter points, so that small changes of
+/// size leave the fonts alone.
+qreal scaledPoints(qreal points, qreal scale);
+
+/// Where a window goes on a screen: its frame (title bar and borders included) in available,
+/// the part that scales at its design size times scale.
+struct Fit {
+    QRect frame;
+    qreal scale = 1;
+};
+
+/// Fits a window into available, centred: at its design size when that fits, else at the
+/// largest scale of the same proportions that fits, but never below MinimumScale (the frame then
+/// starts at the top left corner of available, so that its title bar stays reachable). design is
+/// the scaling part (the client area below the menu bar); fixed holds everything around it
+/// that keeps its size: the frame's margins, with the menu bar's height added to the top.
+Fit fit(QSize design, QMargins fixed, QRect available);
+
+/// Keeps the children of a container in their designed arrangement as it changes size. The
+/// rectangles and fonts of the children as they are at install time, at the container's size at
+/// that time, are the design; any later size places and sizes each child, and scales its font,
+/// in proportion. At the design size nothing differs from the design.
+class Proportional : public QObject {
+    Q_OBJECT
+
+public:
+    /// Installs the arrangement on container, which owns it. Children added later are left
+    /// alone.
+    static Proportional *install(QWidget *container);
+
+    QSize designSize() const { return m_design; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit Proportional(QWidget *container);
+    void arrange();
+
+    struct Child {
+        QPointer<QWidget> widget;
+        QRect rect;
+        qreal points;
+    };
+    QWidget *m_container;
+    QSize m_design;
+    QList<Child> m_children;
+    qreal m_fontScale = 1;
+};
 
 } // namespace Layout
 

@@ -3,14 +3,13 @@
 #include "activationtoken.h"
 #include "childenvironment.h"
 #include "commandline.h"
+#include "programcheck.h"
 #include "windowplacer.h"
 
 #include <QBasicTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -27,33 +26,6 @@
 extern char **environ;
 
 namespace {
-
-// Why program cannot be run as it stands, or empty when it can. posix_spawn would say only
-// ENOENT or EACCES; the user is better served by naming what is wrong.
-QString whyNotRunnable(const QString &program)
-{
-    const auto check = [](const QString &path) -> QString {
-        const QFileInfo info(path);
-        if (!info.exists())
-            return QObject::tr("no such file");
-        if (info.isDir())
-            return QObject::tr("is a folder, not a program");
-        if (::access(QFile::encodeName(path).constData(), X_OK) != 0)
-            return QObject::tr("not executable");
-        return {};
-    };
-    if (program.contains(u'/'))
-        return check(program);
-    const QString found = QStandardPaths::findExecutable(program);
-    if (found.isEmpty()) {
-        // findExecutable passes over what exists but cannot run; say which it was.
-        for (const QString &folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
-            if (QFileInfo::exists(folder + u'/' + program))
-                return check(folder + u'/' + program);
-        return QObject::tr("no such program on PATH");
-    }
-    return {};
-}
 
 // Reaps the started programs as they end, so that none lingers as a zombie, without blocking.
 // A program is watched through a pidfd, which turns readable when it ends. Pidfds are descriptors,
@@ -141,10 +113,10 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
     // No shell ever sees the text.
     const QStringList words = splitCommandLine(commandLine);
     if (words.isEmpty() || words.first().isEmpty())
-        return StartResult::failed(QObject::tr("the launch string names no program"));
+        return StartResult::failed(noProgramReason());
     const QString program = words.first();
-    if (const QString why = whyNotRunnable(program); !why.isEmpty())
-        return StartResult::failed(QStringLiteral("%1: %2").arg(program, why));
+    if (const ProgramLookup found = lookUpProgram(program); !found.problem.isEmpty())
+        return StartResult::failed(QStringLiteral("%1: %2").arg(program, found.problem));
     if (!m_tokens)
         return spawn(words, {});
     // The program starts once the compositor has vouched for it, or has kept us waiting too

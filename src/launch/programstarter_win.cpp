@@ -1,5 +1,7 @@
 #include "programstarter.h"
 
+#include "programcheck.h"
+
 #include "startprocess_win.h"
 
 #include <QObject>
@@ -17,7 +19,7 @@ public:
             return StartResult::ok();
         // The start says "program: the system's message", or nothing when no program was named.
         if (reason.empty())
-            return StartResult::failed(QObject::tr("the launch string names no program"));
+            return StartResult::failed(noProgramReason());
         return StartResult::failed(QString::fromStdWString(reason));
     }
 };

@@ -15,6 +15,8 @@ private slots:
     void changesOfEntriesRaiseNoClick();
     void userSelectionRaisesClick();
     void holdsAtMost32767Entries();
+    void setEntryInPlace_data();
+    void setEntryInPlace();
     void rowsShowABoundedPrefix_data();
     void rowsShowABoundedPrefix();
 
@@ -148,6 +150,40 @@ void TestSlotList::holdsAtMost32767Entries()
     QCOMPARE(m_list->entry(SlotList::MaxEntries - 1), QStringLiteral("last"));
     QVERIFY(m_list->select(SlotList::MaxEntries - 1));
     QCOMPARE(m_list->selection(), SlotList::MaxEntries - 1);
+}
+
+void TestSlotList::setEntryInPlace_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QStringList>("after");
+
+    const QStringList two{"a", "b"};
+    QTest::newRow("within") << QStringList{"a", "b", "c"} << 1 << true
+                            << QStringList{"a", "new", "c"};
+    QTest::newRow("next") << two << 2 << true << QStringList{"a", "b", "new"};
+    QTest::newRow("padded") << two << 4 << true << QStringList{"a", "b", "", "", "new"};
+    QTest::newRow("empty list") << QStringList() << 0 << true << QStringList{"new"};
+    QTest::newRow("negative") << two << -1 << false << two;
+    QTest::newRow("past the largest list") << two << int(SlotList::MaxEntries) << false << two;
+}
+
+void TestSlotList::setEntryInPlace()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, position);
+    QFETCH(bool, done);
+    QFETCH(QStringList, after);
+
+    m_list->append(before);
+    if (!before.isEmpty())
+        m_list->select(0);
+    QSignalSpy clicks(m_list, &SlotList::selectionClicked);
+    QCOMPARE(m_list->setEntry(position, "new"), done);
+    QCOMPARE(m_list->entries(), after);
+    QCOMPARE(m_list->selection(), before.isEmpty() ? -1 : 0);
+    QCOMPARE(clicks.count(), 0);
 }
 
 void TestSlotList::rowsShowABoundedPrefix_data()

@@ -14,6 +14,13 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 constexpr Qt::DropActions AnyAction = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
@@ -84,6 +91,7 @@ private slots:
     void dropFills();
     void dropIsOneEditAndTakesNoFile();
     void otherDropsAreTheBoxsOwn();
+    void fifoSwappedInBeforeTheOpen();
 
 private:
     QTemporaryDir m_dir;
@@ -346,6 +354,50 @@ void TestProgramDrop::otherDropsAreTheBoxsOwn()
     text.setText(QStringLiteral("typed elsewhere"));
     QVERIFY(drop(panel.entry(), &text) != Qt::IgnoreAction);
     QCOMPARE(panel.entry()->text(), "typed elsewhere");
+}
+
+void TestProgramDrop::fifoSwappedInBeforeTheOpen()
+{
+    // A file in a shared folder that another user's program turns into a pipe and back: the
+    // drop looks at a regular file, and a pipe is there by the time it opens it. Opening a pipe
+    // for reading waits for a writer, on the window's thread.
+    const QByteArray name = QFile::encodeName(path("race.desktop"));
+    const QByteArray other = QFile::encodeName(path("race-other"));
+    write("race.desktop", ViewerEntry, false);
+    QCOMPARE(::mkfifo(other.constData(), 0600), 0);
+
+    std::atomic<bool> done = false, hung = false;
+    std::atomic<int> dropped = 0;
+    std::thread swapper([&] {
+        while (!done)
+            ::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, other.constData(), RENAME_EXCHANGE);
+    });
+    // Only there to end a drop that hangs, by being the writer it waits for.
+    std::thread watchdog([&] {
+        for (int seen = -1; !done;) {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (done || dropped != seen) {
+                seen = dropped;
+                continue;
+            }
+            hung = true;
+            for (const QByteArray &fifo : {name, other}) {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    });
+
+    Panel panel;
+    panel.choose("Option2");
+    for (; dropped < 40000 && !hung; ++dropped)
+        dropFiles(panel.entry(), {path("race.desktop")});
+    done = true;
+    swapper.join();
+    watchdog.join();
+    QVERIFY2(!hung, qPrintable(QStringLiteral("a drop hung after %1 drops").arg(int(dropped))));
 }
 
 QTEST_MAIN(TestProgramDrop)

@@ -36,6 +36,12 @@ def windows():
     return found
 
 
+def windows_of(pid):
+    """The managed windows of the process pid."""
+    return [window for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2])
+            if xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip() == str(pid)]
+
+
 def active():
     ids = window_ids(xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
     return ids[0] if ids else None
@@ -66,7 +72,8 @@ class Session:
         return path
 
     def start(self, data_home, **extra):
-        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, XDG_DATA_HOME=data_home, **extra)
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, XDG_DATA_HOME=data_home)
+        env.update(extra)
         process = subprocess.Popen([PROGRAM], env=env)
         self.processes.append(process)
         return process
@@ -170,6 +177,46 @@ def starts_at_once_open_one_window():
     print("PASS: of four starts at once, one opens the window and three end with 0")
 
 
+def without_private_folder_says_so():
+    """Where no folder is private to the user, or its path is too long for a socket, each start
+    opens its window and tells so there, once, in a message that does not block the window."""
+    setups = ["too long"]
+    if os.geteuid() == 0:
+        setups.append("taken by another user")
+    for setup in setups:
+        with Session() as session:
+            home = session.data_home("home")
+            if setup == "too long":
+                extra = {"XDG_RUNTIME_DIR": session.data_home("r" * 110),
+                         "TMPDIR": session.data_home("t" * 110)}
+                os.chmod(extra["XDG_RUNTIME_DIR"], 0o700)
+            else:
+                # Made earlier in the shared temporary folder by nobody, as this user's own.
+                shared = session.data_home("shared")
+                os.chmod(shared, 0o1777)
+                taken = os.path.join(shared, f"pellumo-{os.geteuid()}")
+                os.mkdir(taken, 0o700)
+                os.chown(taken, 65534, 65534)
+                extra = {"XDG_RUNTIME_DIR": "", "TMPDIR": shared}
+            starts = [session.start(home, **extra) for _ in range(2)]
+            for process in starts:
+                def two():
+                    if process.poll() is not None:
+                        fail(f"{setup}: a start ended with {process.returncode}")
+                    found = windows_of(process.pid)
+                    return found if len(found) == 2 else None
+                found = wait_for(f"{setup}: a window and its message did not come up", two)
+                notices = [w for w in found if "window id" in xprop("-id", hex(w), "WM_TRANSIENT_FOR")]
+                if len(notices) != 1:
+                    fail(f"{setup}: {len(notices)} messages beside the window, not 1")
+                if "_NET_WM_STATE_MODAL" in xprop("-id", hex(notices[0]), "_NET_WM_STATE"):
+                    fail(f"{setup}: the message is modal")
+            if len(session.sockets()) != 0:
+                fail(f"{setup}: sockets {session.sockets()!r} in the runtime folder")
+        print(f"PASS: {setup}: each start opens its window and says so in a message beside it")
+
+
 later_start_activates()
 stale_socket_does_not_block()
+without_private_folder_says_so()
 starts_at_once_open_one_window()

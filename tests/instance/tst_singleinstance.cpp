@@ -3,23 +3,30 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 // A later start runs its claim in a thread of its own, as it would in a process of its own, so
 // that this thread's event loop can answer it.
 SingleInstance::Outcome claimElsewhere(const QString &listFolder, const QString &runtime,
-                                       const StartupTokens &tokens)
+                                       const StartupTokens &tokens, const QString &temp = {})
 {
     auto later = std::async(std::launch::async, [&] {
-        SingleInstance instance(listFolder, runtime);
+        SingleInstance instance(listFolder, runtime, temp);
         return instance.claim(tokens);
     });
     while (later.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
@@ -35,6 +42,60 @@ bool closedByPeer(LocalSocket::Handle socket)
     return ::poll(&entry, 1, 0) > 0 && ::recv(int(socket), &byte, 1, MSG_PEEK) <= 0;
 }
 
+bool makeFolder(const QString &path, mode_t mode, uid_t owner = ::geteuid())
+{
+    return QDir().mkpath(path) && ::chmod(QFile::encodeName(path).constData(), mode) == 0 &&
+           ::chown(QFile::encodeName(path).constData(), owner, gid_t(-1)) == 0;
+}
+
+constexpr uid_t Nobody = 65534;
+
+// The socket peer as the user nobody.
+void startAsNobody(QProcess &peer, const QStringList &arguments)
+{
+    peer.start(QStringLiteral("setpriv"),
+               QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", PELLUMO_SOCKETPEER} +
+                   arguments);
+}
+
+// A raw connection that does not wait; Invalid when the listener's queue is full.
+LocalSocket::Handle connectNow(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return LocalSocket::Invalid;
+    }
+    return fd;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// Lets the window's event loop take what is waiting.
+void serve()
+{
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The answer on a connection, read while this thread's event loop serves it.
+QByteArray answerTo(LocalSocket::Handle socket)
+{
+    QByteArray reply;
+    for (int i = 0; i < 2000 && !reply.contains('\n'); ++i) {
+        QCoreApplication::processEvents();
+        reply += LocalSocket::receive(socket, 5);
+    }
+    return reply;
+}
+
 } // namespace
 
 // The handshake between the first start and later ones, in one process.
@@ -45,20 +106,42 @@ private slots:
     void init();
     void laterStartHandsOverItsTokens_data();
     void laterStartHandsOverItsTokens();
+    void receivedTokensAreChecked_data();
+    void receivedTokensAreChecked();
     void strayClientsDoNotStopLaterStarts();
     void oneSocketPerListFolder();
+    void onlyAPrivateFolder_data();
+    void onlyAPrivateFolder();
+    void anotherUserIsNotTrusted_data();
+    void anotherUserIsNotTrusted();
+    void anotherUserIsNotAnswered();
+    void reachingTheWindowHasADeadline_data();
+    void reachingTheWindowHasADeadline();
+    void fewClientsAtOnce();
+    void acceptFailurePausesListening();
+    void laterStartOnEveryPlatform_data();
+    void laterStartOnEveryPlatform();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString runtime() const { return m_dir->filePath("runtime"); }
     QString lists() const { return m_dir->filePath("data/pellumo"); }
+    QString temp() const { return m_dir->filePath("tmp"); }
+    QString ownTemp() const { return temp() + QStringLiteral("/pellumo-%1").arg(::geteuid()); }
+    QString tooLong(const QString &name) const
+    {
+        return m_dir->filePath(name + QString(100, u'x'));
+    }
 };
 
 void TestSingleInstance::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkpath(runtime()));
+    // Others may pass through, as through the real temporary folder; the peers run as nobody.
+    QVERIFY(makeFolder(m_dir->path(), 0755));
+    QVERIFY(makeFolder(runtime(), 0700));
+    QVERIFY(makeFolder(temp(), 01777));
 }
 
 void TestSingleInstance::laterStartHandsOverItsTokens_data()
@@ -72,6 +155,8 @@ void TestSingleInstance::laterStartHandsOverItsTokens_data()
     QTest::newRow("both") << QByteArray("t") << QByteArray("s_TIME5");
     // A value that would break the request's lines is left out, not passed on cut.
     QTest::newRow("line break") << QByteArray("a\nb") << QByteArray("s");
+    // One too long for the window system's messages is left out too.
+    QTest::newRow("too long") << QByteArray(5000, 'a') << QByteArray(5000, 'b');
 }
 
 void TestSingleInstance::laterStartHandsOverItsTokens()
@@ -87,8 +172,58 @@ void TestSingleInstance::laterStartHandsOverItsTokens()
              SingleInstance::Outcome::HandedOver);
     QCOMPARE(asked.count(), 1);
     const auto tokens = asked.first().first().value<StartupTokens>();
-    QCOMPARE(tokens.activationToken, token.contains('\n') ? QByteArray() : token);
-    QCOMPARE(tokens.startupId, startupId);
+    QCOMPARE(tokens.activationToken, StartupTokens::acceptable(token) ? token : QByteArray());
+    QCOMPARE(tokens.startupId, StartupTokens::acceptable(startupId) ? startupId : QByteArray());
+}
+
+void TestSingleInstance::receivedTokensAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("startupId");
+    QTest::addColumn<bool>("tokenKept");
+    QTest::addColumn<bool>("startupIdKept");
+
+    const QByteArray most(StartupTokens::MaxTokenSize, 'a');
+    QTest::newRow("ordinary") << QByteArray("kwin-1_2.3~x") << QByteArray("host-7_TIME9") << true
+                              << true;
+    QTest::newRow("longest") << most << most << true << true;
+    QTest::newRow("one byte more") << most + 'a' << QByteArray("s") << false << true;
+    // What broke the window's Wayland connection.
+    QTest::newRow("token of 5000 bytes")
+        << QByteArray(5000, 'a') << QByteArray("s") << false << true;
+    QTest::newRow("startup id of 5000 bytes")
+        << QByteArray("t") << QByteArray(5000, 'b') << true << false;
+    QTest::newRow("control characters")
+        << QByteArray("a\tb") << QByteArray("\x1b[2J") << false << false;
+    QTest::newRow("not ASCII") << QByteArray("caf\xc3\xa9") << QByteArray("\xff") << false << false;
+}
+
+void TestSingleInstance::receivedTokensAreChecked()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, startupId);
+    QFETCH(bool, tokenKept);
+    QFETCH(bool, startupIdKept);
+
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    // Sent as another program might, past the checks of a later start of the launcher.
+    bool busy = false;
+    const LocalSocket::Handle socket = LocalSocket::connectTo(
+        SingleInstance::serverName(lists(), runtime()), QDeadlineTimer(10000), &busy);
+    QVERIFY(socket != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(socket,
+                              "activate\nXDG_ACTIVATION_TOKEN=" + token +
+                                  "\nDESKTOP_STARTUP_ID=" + startupId + "\n\n",
+                              10000));
+    QCOMPARE(answerTo(socket), QByteArray("ok\n"));
+    LocalSocket::close(socket);
+    QCOMPARE(asked.count(), 1);
+    const auto tokens = asked.first().first().value<StartupTokens>();
+    QCOMPARE(tokens.activationToken, tokenKept ? token : QByteArray());
+    QCOMPARE(tokens.startupId, startupIdKept ? startupId : QByteArray());
 }
 
 void TestSingleInstance::strayClientsDoNotStopLaterStarts()
@@ -99,9 +234,10 @@ void TestSingleInstance::strayClientsDoNotStopLaterStarts()
 
     // One that says something else, one that never finishes, one that sends too much.
     const QString name = SingleInstance::serverName(lists(), runtime());
-    const LocalSocket::Handle wrong = LocalSocket::connectTo(name);
-    const LocalSocket::Handle silent = LocalSocket::connectTo(name);
-    const LocalSocket::Handle flood = LocalSocket::connectTo(name);
+    bool busy = false;
+    const LocalSocket::Handle wrong = LocalSocket::connectTo(name, QDeadlineTimer(10000), &busy);
+    const LocalSocket::Handle silent = LocalSocket::connectTo(name, QDeadlineTimer(10000), &busy);
+    const LocalSocket::Handle flood = LocalSocket::connectTo(name, QDeadlineTimer(10000), &busy);
     QVERIFY(wrong != LocalSocket::Invalid && silent != LocalSocket::Invalid &&
             flood != LocalSocket::Invalid);
     QVERIFY(LocalSocket::send(wrong, "hello\n\n", 10000));
@@ -141,6 +277,344 @@ void TestSingleInstance::oneSocketPerListFolder()
     SingleInstance other(m_dir->filePath("other/pellumo"), runtime());
     QCOMPARE(one.claim({}), SingleInstance::Outcome::First);
     QCOMPARE(other.claim({}), SingleInstance::Outcome::First);
+}
+
+void TestSingleInstance::onlyAPrivateFolder_data()
+{
+    QTest::addColumn<QString>("runtimeKind");
+    QTest::addColumn<QString>("tempKind");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("private runtime folder") << "private"
+                                            << "fresh"
+                                            << "runtime";
+    QTest::newRow("runtime folder open to others") << "open"
+                                                   << "fresh"
+                                                   << "temp";
+    QTest::newRow("runtime folder of another user") << "foreign"
+                                                    << "fresh"
+                                                    << "temp";
+    QTest::newRow("runtime folder a link") << "link"
+                                           << "fresh"
+                                           << "temp";
+    QTest::newRow("runtime folder relative") << "relative"
+                                             << "fresh"
+                                             << "temp";
+    QTest::newRow("runtime folder unset") << "unset"
+                                          << "fresh"
+                                          << "temp";
+    QTest::newRow("runtime folder too long for a socket") << "too long"
+                                                          << "fresh"
+                                                          << "temp";
+    QTest::newRow("own temporary folder made before") << "unset"
+                                                      << "private"
+                                                      << "temp";
+    QTest::newRow("own temporary folder open to others") << "unset"
+                                                         << "open"
+                                                         << "none";
+    QTest::newRow("own temporary folder of another user") << "unset"
+                                                          << "foreign"
+                                                          << "none";
+    QTest::newRow("own temporary folder a link") << "unset"
+                                                 << "link"
+                                                 << "none";
+    QTest::newRow("temporary folder relative") << "unset"
+                                               << "relative"
+                                               << "none";
+    QTest::newRow("both too long for a socket") << "too long"
+                                                << "too long"
+                                                << "none";
+}
+
+void TestSingleInstance::onlyAPrivateFolder()
+{
+    QFETCH(QString, runtimeKind);
+    QFETCH(QString, tempKind);
+    QFETCH(QString, expected);
+    if ((runtimeKind == u"foreign" || tempKind == u"foreign") && ::geteuid() != 0)
+        QSKIP("a folder of another user needs root to make");
+
+    QVERIFY(makeFolder(m_dir->filePath("elsewhere"), 0700));
+    QString runtimeFolder = runtime();
+    if (runtimeKind == u"open") {
+        QVERIFY(makeFolder(runtimeFolder, 0755));
+    } else if (runtimeKind == u"foreign") {
+        QVERIFY(makeFolder(runtimeFolder, 0700, Nobody));
+    } else if (runtimeKind == u"link") {
+        runtimeFolder = m_dir->filePath("link");
+        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), runtimeFolder));
+    } else if (runtimeKind == u"relative") {
+        runtimeFolder = QStringLiteral("runtime");
+    } else if (runtimeKind == u"unset") {
+        runtimeFolder.clear();
+    } else if (runtimeKind == u"too long") {
+        runtimeFolder = tooLong(QStringLiteral("runtime"));
+        QVERIFY(makeFolder(runtimeFolder, 0700));
+    }
+    QString tempFolder = temp();
+    if (tempKind == u"private") {
+        QVERIFY(makeFolder(ownTemp(), 0700));
+    } else if (tempKind == u"open") {
+        QVERIFY(makeFolder(ownTemp(), 0777));
+    } else if (tempKind == u"foreign") {
+        QVERIFY(makeFolder(ownTemp(), 0700, Nobody));
+    } else if (tempKind == u"link") {
+        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), ownTemp()));
+    } else if (tempKind == u"relative") {
+        tempFolder = QStringLiteral("tmp");
+    } else if (tempKind == u"too long") {
+        tempFolder = tooLong(QStringLiteral("tmp"));
+        QVERIFY(makeFolder(tempFolder, 01777));
+    }
+
+    QString why;
+    const QString folder = SingleInstance::privateFolder(runtimeFolder, tempFolder, &why);
+    if (expected == u"runtime") {
+        QCOMPARE(folder, runtimeFolder);
+    } else if (expected == u"temp") {
+        QCOMPARE(folder, tempFolder + QStringLiteral("/pellumo-%1").arg(::geteuid()));
+        QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+        QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+    } else {
+        QCOMPARE(folder, QString());
+        QVERIFY(!why.isEmpty());
+    }
+
+    // Where there is no private place, each start opens its window and says why.
+    SingleInstance first(lists(), runtimeFolder, tempFolder);
+    if (expected == u"none") {
+        QCOMPARE(first.claim({}), SingleInstance::Outcome::Unguarded);
+        QCOMPARE(first.problem(), why);
+        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, tempFolder),
+                 SingleInstance::Outcome::Unguarded);
+        // Nothing was left in the current folder.
+        QVERIFY(QDir::current().entryList({"pellumo-*"}).isEmpty());
+    } else {
+        QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+        QVERIFY(QFileInfo(SingleInstance::serverName(lists(), folder)).exists());
+        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, tempFolder),
+                 SingleInstance::Outcome::HandedOver);
+    }
+}
+
+void TestSingleInstance::anotherUserIsNotTrusted_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<SingleInstance::Outcome>("outcome");
+
+    // Another user made this user's folder in the shared temporary folder first.
+    QTest::newRow("own temporary folder") << "temp" << SingleInstance::Outcome::Unguarded;
+    // The runtime folder named in the environment is another user's, as after su.
+    QTest::newRow("runtime folder") << "runtime" << SingleInstance::Outcome::First;
+    // A socket in the private folder that this user did not make.
+    QTest::newRow("socket in the private folder") << "socket" << SingleInstance::Outcome::First;
+}
+
+void TestSingleInstance::anotherUserIsNotTrusted()
+{
+    QFETCH(QString, place);
+    QFETCH(SingleInstance::Outcome, outcome);
+    if (::geteuid() != 0)
+        QSKIP("another user needs root to play");
+
+    QString runtimeFolder = runtime();
+    QString listening;
+    if (place == u"temp") {
+        runtimeFolder.clear();
+        QVERIFY(makeFolder(ownTemp(), 0700, Nobody));
+        listening = SingleInstance::serverName(lists(), ownTemp());
+    } else if (place == u"runtime") {
+        QVERIFY(makeFolder(runtimeFolder, 0700, Nobody));
+        listening = SingleInstance::serverName(lists(), runtimeFolder);
+    } else {
+        QVERIFY(makeFolder(runtimeFolder, 0777));
+        listening = SingleInstance::serverName(lists(), runtimeFolder);
+    }
+    QProcess squatter;
+    startAsNobody(squatter, {"listen", listening});
+    QVERIFY(squatter.waitForReadyRead(30000));
+    QCOMPARE(squatter.readLine(), QByteArray("listening\n"));
+    if (place == u"socket")
+        QVERIFY(makeFolder(runtimeFolder, 0700));
+
+    {
+        SingleInstance start(lists(), runtimeFolder, temp());
+        QCOMPARE(start.claim({"token", "startup_TIME1"}), outcome);
+        if (outcome == SingleInstance::Outcome::First)
+            QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, temp()),
+                     SingleInstance::Outcome::HandedOver);
+    }
+    squatter.kill();
+    squatter.waitForFinished();
+    // The squatter never heard from this user's starts, nor got their tokens.
+    QCOMPARE(squatter.readAll(), QByteArray());
+}
+
+void TestSingleInstance::anotherUserIsNotAnswered()
+{
+    if (::geteuid() != 0)
+        QSKIP("another user needs root to play");
+
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    // Opened up after the start, so that another user can reach the socket at all.
+    const QString name = SingleInstance::serverName(lists(), runtime());
+    QVERIFY(makeFolder(runtime(), 0755));
+    QVERIFY(::chmod(QFile::encodeName(name).constData(), 0777) == 0);
+
+    QProcess stranger;
+    startAsNobody(stranger, {"send", name});
+    QVERIFY(stranger.waitForStarted());
+    while (stranger.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCOMPARE(stranger.exitCode(), 0);
+    QCOMPARE(stranger.readAll(), QByteArray("answer \n"));
+    QCOMPARE(asked.count(), 0);
+
+    QVERIFY(makeFolder(runtime(), 0700));
+    QCOMPARE(claimElsewhere(lists(), runtime(), {}), SingleInstance::Outcome::HandedOver);
+    QCOMPARE(asked.count(), 1);
+}
+
+void TestSingleInstance::reachingTheWindowHasADeadline_data()
+{
+    QTest::addColumn<bool>("queueFull");
+
+    // A window that is stopped: its queue of connections fills up, and a connection waits.
+    QTest::newRow("queue full") << true;
+    QTest::newRow("never answers") << false;
+}
+
+void TestSingleInstance::reachingTheWindowHasADeadline()
+{
+    QFETCH(bool, queueFull);
+
+    // A window that listens but never takes a connection.
+    const QString name = SingleInstance::serverName(lists(), runtime());
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(name).constData());
+    QCOMPARE(::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(server, 1), 0);
+    std::vector<LocalSocket::Handle> waiting;
+    while (queueFull && waiting.size() < 100) {
+        const LocalSocket::Handle socket = connectNow(name);
+        if (socket == LocalSocket::Invalid)
+            break;
+        waiting.push_back(socket);
+    }
+    QVERIFY(!queueFull || waiting.size() < 100);
+
+    SingleInstance later(lists(), runtime());
+    later.setAnswerTimeout(300);
+    QCOMPARE(later.claim({}), SingleInstance::Outcome::Unanswered);
+    for (const LocalSocket::Handle socket : waiting)
+        LocalSocket::close(socket);
+    ::close(server);
+}
+
+void TestSingleInstance::fewClientsAtOnce()
+{
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    const QString name = SingleInstance::serverName(lists(), runtime());
+
+    // Connections that say nothing, as a process of this user's might hold open.
+    std::vector<LocalSocket::Handle> idle;
+    for (int i = 0; i < 12; ++i) {
+        if (const LocalSocket::Handle socket = connectNow(name); socket != LocalSocket::Invalid)
+            idle.push_back(socket);
+    }
+    QVERIFY(idle.size() > size_t(SingleInstance::MaxClients));
+    const int before = openDescriptors();
+    serve();
+    QVERIFY(openDescriptors() - before <= SingleInstance::MaxClients);
+
+    for (const LocalSocket::Handle socket : idle)
+        LocalSocket::close(socket);
+    QCOMPARE(claimElsewhere(lists(), runtime(), {}), SingleInstance::Outcome::HandedOver);
+}
+
+void TestSingleInstance::acceptFailurePausesListening()
+{
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    auto *listening = first.findChild<QSocketNotifier *>(QStringLiteral("listening"));
+    QVERIFY(listening);
+    const QString name = SingleInstance::serverName(lists(), runtime());
+    const LocalSocket::Handle client = connectNow(name);
+    QVERIFY(client != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(client, "activate\n\n", 10000));
+
+    // No descriptor left for the connection that waits.
+    rlimit limit;
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit low = limit;
+    low.rlim_cur = rlim_t(openDescriptors() + 8);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        fillers.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+    serve();
+    // The notifier rests instead of reporting the same connection again and again.
+    const bool paused = !listening->isEnabled();
+    for (const int fd : fillers)
+        ::close(fd);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    QVERIFY(paused);
+
+    // Listening resumes by itself, and the connection that waited is answered.
+    QCOMPARE(answerTo(client), QByteArray("ok\n"));
+    LocalSocket::close(client);
+}
+
+void TestSingleInstance::laterStartOnEveryPlatform_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("offscreen without display") << "offscreen" << QString();
+    QTest::newRow("offscreen with no such display") << "offscreen"
+                                                    << ":4711";
+    QTest::newRow("minimal") << "minimal" << QString();
+}
+
+void TestSingleInstance::laterStartOnEveryPlatform()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath("data"));
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(PELLUMO_PROGRAM), QStringList());
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::serverName(lists(), runtime())) ||
+                                 first.state() == QProcess::NotRunning,
+                             60000);
+
+    // The later start's tokens reach the window's activator.
+    QProcess later;
+    environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("test_TIME0"));
+    environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token"));
+    later.setProcessEnvironment(environment);
+    later.start(QStringLiteral(PELLUMO_PROGRAM), QStringList());
+    QVERIFY(later.waitForFinished(60000));
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.terminate();
+    QVERIFY(first.waitForFinished(60000));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -56,27 +56,22 @@ struct ModalBox {
     bool applicationModal = false;
 };
 
-/// Runs step, reads the modal message box it opens and closes it with OK; seen stays false when
-/// no box opened. Whatever is still open after ten seconds is closed, so no test can hang on it.
-inline ModalBox modalBoxAfter(const std::function<void()> &step)
+/// Runs step, which opens a modal dialog of type T, and hands that dialog to answer; tells
+/// whether one opened. Whatever is still open after ten seconds is closed, so no test can hang
+/// on it.
+template <typename T>
+bool answerModal(const std::function<void()> &step, const std::function<void(T *)> &answer)
 {
-    ModalBox seen;
+    bool seen = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog)
             return;
         poll.stop();
-        seen.seen = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.informativeText = box->informativeText();
-        seen.icon = box->icon();
-        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons.append(button->text().remove(u'&'));
-        box->button(QMessageBox::Ok)->click();
+        seen = true;
+        answer(dialog);
     });
     poll.start();
     QTimer::singleShot(10000, [] {
@@ -84,5 +79,24 @@ inline ModalBox modalBoxAfter(const std::function<void()> &step)
             modal->close();
     });
     step();
+    return seen;
+}
+
+/// Runs step, reads the modal message box it opens and closes it with answer (OK unless told);
+/// seen stays false when no box opened.
+inline ModalBox modalBoxAfter(const std::function<void()> &step,
+                              QMessageBox::StandardButton answer = QMessageBox::Ok)
+{
+    ModalBox seen;
+    seen.seen = answerModal<QMessageBox>(step, [&](QMessageBox *box) {
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.informativeText = box->informativeText();
+        seen.icon = box->icon();
+        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons.append(button->text().remove(u'&'));
+        box->button(answer)->click();
+    });
     return seen;
 }

@@ -1,5 +1,8 @@
 #include "desktopentry.h"
 
+#include <QSet>
+#include <QUtf8StringView>
+
 namespace {
 
 // The escapes of a string value; any other backslash is left for the Exec quoting to read.
@@ -73,15 +76,71 @@ std::optional<QString> removeFieldCodes(const QString &argument, bool &removedAl
 
 } // namespace
 
+QString DesktopEntry::nameFor(const QString &locale) const
+{
+    // ll_CC.ENCODING@MODIFIER: the encoding never counts.
+    QString lang = locale;
+    QString modifier;
+    if (const qsizetype at = lang.indexOf(u'@'); at >= 0) {
+        modifier = lang.mid(at);
+        lang.truncate(at);
+    }
+    if (const qsizetype dot = lang.indexOf(u'.'); dot >= 0)
+        lang.truncate(dot);
+    const QString language = lang.section(u'_', 0, 0);
+    QStringList tries;
+    if (!modifier.isEmpty())
+        tries << lang + modifier;
+    tries << lang;
+    if (!modifier.isEmpty())
+        tries << language + modifier;
+    tries << language;
+    for (const QString &key : std::as_const(tries)) {
+        const auto found = localizedNames.constFind(key);
+        if (found != localizedNames.cend() && !found->isEmpty())
+            return *found;
+    }
+    return name;
+}
+
+bool DesktopEntry::shownIn(const QString &desktops) const
+{
+    const QStringList current = desktops.split(u':', Qt::SkipEmptyParts);
+    const auto any = [&](const QStringList &listed) {
+        for (const QString &desktop : current) {
+            if (listed.contains(desktop, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    if (!onlyShowIn.isEmpty() && !any(onlyShowIn))
+        return false;
+    return !any(notShowIn);
+}
+
 std::optional<DesktopEntry> parseDesktopEntry(QStringView text)
+{
+    return parseDesktopEntry(QByteArrayView(text.toUtf8()));
+}
+
+std::optional<DesktopEntry> parseDesktopEntry(QByteArrayView bytes)
 {
     std::optional<DesktopEntry> entry;
     bool inGroup = false;
-    bool haveType = false, haveName = false, haveExec = false;
-    for (QStringView line : text.split(u'\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
+    QSet<QString> seen;
+    const auto isTrue = [](const QString &value) { return value == u"true"; };
+    const auto list = [](const QString &value) { return value.split(u';', Qt::SkipEmptyParts); };
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView raw = bytes.sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (raw.isEmpty() || raw.startsWith('#'))
             continue;
+        const bool isUtf8 = QUtf8StringView(raw.data(), raw.size()).isValidUtf8();
+        const QString line = QString::fromUtf8(raw);
         if (line.startsWith(u'[')) {
             inGroup = line == u"[Desktop Entry]";
             if (inGroup && !entry)
@@ -91,15 +150,38 @@ std::optional<DesktopEntry> parseDesktopEntry(QStringView text)
         const qsizetype equals = line.indexOf(u'=');
         if (!inGroup || equals < 0)
             continue;
-        const QStringView key = line.left(equals).trimmed();
-        const QStringView value = line.mid(equals + 1).trimmed();
+        const QString key = line.left(equals).trimmed();
         // A key given twice is a fault of the file; the first one counts.
-        if (key == u"Type" && !std::exchange(haveType, true))
-            entry->type = unescapeValue(value);
-        else if (key == u"Name" && !std::exchange(haveName, true))
-            entry->name = unescapeValue(value);
-        else if (key == u"Exec" && !std::exchange(haveExec, true))
-            entry->exec = unescapeValue(value);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QString value = unescapeValue(QStringView(line).mid(equals + 1).trimmed());
+        if (key == u"Type") {
+            entry->type = value;
+        } else if (key == u"Name") {
+            entry->name = value;
+        } else if (key.startsWith(u"Name[") && key.endsWith(u']')) {
+            entry->localizedNames.insert(key.mid(5, key.size() - 6), value);
+        } else if (key == u"Exec") {
+            entry->exec = value;
+            entry->execIsText = isUtf8;
+        } else if (key == u"TryExec") {
+            entry->tryExec = value;
+        } else if (key == u"Icon") {
+            entry->icon = value;
+        } else if (key == u"Path") {
+            entry->path = value;
+        } else if (key == u"Terminal") {
+            entry->terminal = isTrue(value);
+        } else if (key == u"NoDisplay") {
+            entry->noDisplay = isTrue(value);
+        } else if (key == u"Hidden") {
+            entry->hidden = isTrue(value);
+        } else if (key == u"OnlyShowIn") {
+            entry->onlyShowIn = list(value);
+        } else if (key == u"NotShowIn") {
+            entry->notShowIn = list(value);
+        }
     }
     return entry;
 }
@@ -162,4 +244,17 @@ std::optional<QStringList> execArguments(QStringView exec)
     if (!endWord() || arguments.isEmpty() || arguments.first().isEmpty())
         return std::nullopt;
     return arguments;
+}
+
+QString programOf(const QStringList &words)
+{
+    qsizetype i = 0;
+    if (!words.isEmpty() && (words.first() == u"env" || words.first() == u"/usr/bin/env")) {
+        for (i = 1; i < words.size(); ++i) {
+            const QString &word = words[i];
+            if (!word.contains(u'=') && !word.startsWith(u'-'))
+                break;
+        }
+    }
+    return i < words.size() ? words[i] : QString();
 }

@@ -1,0 +1,177 @@
+#include "slotgestures.h"
+
+#include "launchboard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+
+SlotGestures::SlotGestures(LaunchBoard *board)
+    : QObject(board)
+    , m_board(board)
+    , m_menu(new QMenu(board))
+{
+    m_menu->setObjectName(QStringLiteral("buttonMenu"));
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
+        QAbstractButton *button = board->button(slot);
+        m_slots.insert(button, slot);
+        button->setAcceptDrops(true);
+        button->installEventFilter(this);
+    }
+}
+
+namespace {
+
+const QString MimeType = QStringLiteral("application/x-pellumo-launch-button");
+
+} // namespace
+
+QByteArray SlotGestures::boardId() const
+{
+    // A drag may reach another process's window, whose board can be at the same address.
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+           QByteArray::number(quintptr(m_board), 16);
+}
+
+QMimeData *SlotGestures::dragData(int slot) const
+{
+    auto *data = new QMimeData;
+    data->setData(MimeType, boardId() + ' ' + QByteArray::number(slot));
+    return data;
+}
+
+QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos)
+{
+    m_menu->clear();
+    // Read out by screen readers as the menu's name.
+    m_menu->setTitle(tr("Button %1").arg(slot));
+    m_menu->setAccessibleName(m_menu->title());
+    const auto add = [this](const char *name, const QString &text, auto &&action) {
+        QAction *item = m_menu->addAction(text);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this, action);
+    };
+    add("editButton", tr("&Edit Button %1…").arg(slot), [this, slot] { emit editRequested(slot); });
+    add("startButton", tr("&Start"), [this, slot] { m_board->button(slot)->click(); });
+    add("emptyButton", tr("E&mpty Button %1").arg(slot),
+        [this, slot] { emit emptyRequested(slot); });
+    m_menu->addSeparator();
+    // Dragging is for the mouse; this is the same swap for the keyboard.
+    add("swapButton", tr("S&wap with Button…"), [this, slot] { askSwap(slot); });
+    m_menu->popup(globalPos);
+    return m_menu;
+}
+
+void SlotGestures::askSwap(int slot)
+{
+    bool chosen = false;
+    const int other = QInputDialog::getInt(
+        m_board->window(), tr("Swap Button %1").arg(slot), tr("Swap with &button:"),
+        slot < LaunchBoard::SlotCount ? slot + 1 : slot - 1, 1, LaunchBoard::SlotCount, 1, &chosen);
+    if (chosen && other != slot)
+        emit swapRequested(slot, other);
+}
+
+int SlotGestures::draggedSlot(const QEvent *event, int target) const
+{
+    const auto *drop = static_cast<const QDropEvent *>(event);
+    if (!drop->mimeData() || !drop->mimeData()->hasFormat(MimeType))
+        return 0;
+    const QByteArray offered = drop->mimeData()->data(MimeType);
+    const QByteArray id = boardId() + ' ';
+    if (!offered.startsWith(id))
+        return 0;
+    const int source = offered.mid(id.size()).toInt();
+    const bool valid = source >= 1 && source <= LaunchBoard::SlotCount && source != target;
+    return valid ? source : 0;
+}
+
+void SlotGestures::startDrag(QAbstractButton *button)
+{
+    const int slot = slotOf(button);
+    const QPoint hotSpot = m_pressedAt;
+    m_pressed = nullptr;
+    // The press ends here, released where no click can come of it: a drag never starts a program.
+    const QPointF nowhere(-1, -1);
+    QMouseEvent release(QEvent::MouseButtonRelease, nowhere, button->mapToGlobal(nowhere),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+
+    auto *drag = new QDrag(button);
+    drag->setMimeData(dragData(slot));
+    drag->setPixmap(button->grab());
+    drag->setHotSpot(hotSpot);
+    drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+}
+
+bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
+{
+    const int slot = slotOf(watched);
+    if (slot == 0)
+        return false;
+    auto *button = static_cast<QAbstractButton *>(watched);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton) {
+            m_pressed = button;
+            m_pressedAt = press->position().toPoint();
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (m_pressed != button || !(move->buttons() & Qt::LeftButton))
+            return false;
+        if ((move->position().toPoint() - m_pressedAt).manhattanLength() <
+            QApplication::startDragDistance())
+            return false;
+        startDrag(button);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_pressed = nullptr;
+        return false;
+    case QEvent::ContextMenu: {
+        const auto *request = static_cast<QContextMenuEvent *>(event);
+        showMenu(slot, request->reason() == QContextMenuEvent::Mouse
+                           ? request->globalPos()
+                           : button->mapToGlobal(QPoint(0, button->height())));
+        return true;
+    }
+    case QEvent::KeyPress: {
+        // The other key that opens a context menu wherever the Menu key is missing.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+            return false;
+        showMenu(slot, button->mapToGlobal(QPoint(0, button->height())));
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        if (draggedSlot(event, slot) == 0)
+            return false;
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        drag->setDropAction(Qt::MoveAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        const int source = draggedSlot(event, slot);
+        if (source == 0)
+            return false;
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        emit swapRequested(source, slot);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

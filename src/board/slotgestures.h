@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class LaunchBoard;
+class QAbstractButton;
+class QMenu;
+class QMimeData;
+
+/// What the launch buttons do besides being clicked: a context menu (right click, the Menu key,
+/// Shift+F10) and dragging one button onto another. Each asks for a change through a signal;
+/// the lists are left to whoever answers.
+class SlotGestures : public QObject {
+    Q_OBJECT
+
+public:
+    /// Watches every launch button of board; the object belongs to board.
+    explicit SlotGestures(LaunchBoard *board);
+
+    /// The context menu of slot, shown at globalPos: the one shown last, which stays the same
+    /// object while the board lives.
+    QMenu *showMenu(int slot, const QPoint &globalPos);
+    QMenu *menu() const { return m_menu; }
+
+    /// What a drag of slot's button carries. Only the buttons of this board, in this process,
+    /// take it.
+    QMimeData *dragData(int slot) const;
+
+signals:
+    void editRequested(int slot);
+    void emptyRequested(int slot);
+    void swapRequested(int slot, int otherSlot);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int slotOf(QObject *button) const { return m_slots.value(button); }
+    QByteArray boardId() const;
+    // The slot a drag offers when it comes from another button of this board, otherwise 0.
+    int draggedSlot(const QEvent *event, int target) const;
+    void startDrag(QAbstractButton *button);
+    void askSwap(int slot);
+
+    LaunchBoard *m_board;
+    QMenu *m_menu;
+    QHash<QObject *, int> m_slots;
+    QPoint m_pressedAt;
+    QPointer<QAbstractButton> m_pressed;
+};

@@ -1,0 +1,76 @@
+#include "applicationcatalog.h"
+
+#include "regularfile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
+
+namespace {
+
+// A desktop entry file is a few kilobytes; anything this big is something else.
+constexpr qint64 MaxDesktopEntrySize = 1 << 20;
+
+QStringList pathList(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    QStringList paths;
+    // Relative paths in these variables are invalid and ignored, as the standard says.
+    for (const QString &path :
+         (value.isEmpty() ? fallback : value).split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(path))
+            paths.append(QDir::cleanPath(path));
+    }
+    return paths;
+}
+
+} // namespace
+
+bool Application::listedIn(const QString &desktops) const
+{
+    return entry.type == u"Application" && !entry.noDisplay && !entry.hidden &&
+           !entry.exec.isEmpty() && entry.shownIn(desktops);
+}
+
+QStringList ApplicationCatalog::folders()
+{
+    QStringList folders =
+        pathList("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+    folders = folders.mid(0, 1);
+    folders += pathList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (QString &folder : folders)
+        folder += u"/applications";
+    folders.removeDuplicates();
+    return folders;
+}
+
+QList<Application> ApplicationCatalog::read(const QStringList &folders)
+{
+    QMap<QString, Application> byId;
+    for (const QString &folder : folders) {
+        const QDir root(folder);
+        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                           QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString id = root.relativeFilePath(path).replace(u'/', u'-');
+            if (byId.contains(id))
+                continue;
+            const QFileInfo info = files.fileInfo();
+            // Only regular files: a pipe would block the read.
+            if (!info.isFile() || info.size() > MaxDesktopEntrySize)
+                continue;
+            QFile file;
+            if (!openRegularFile(file, path))
+                continue;
+            std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxDesktopEntrySize));
+            if (!entry)
+                continue;
+            byId.insert(id, Application{id, path, std::move(*entry)});
+        }
+    }
+    return byId.values();
+}

@@ -1,0 +1,173 @@
+#include "buttoneditor.h"
+
+#include "commandline.h"
+#include "installedprograms.h"
+#include "onelinevalidator.h"
+#include "programcheck.h"
+#include "programdrop.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+QLineEdit *oneLineField(QWidget *parent, const char *name, const QString &text)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setValidator(new OneLineValidator(field));
+    field->setMaxLength(std::numeric_limits<int>::max());
+    field->setText(text);
+    return field;
+}
+
+// An argument as the line shows it: whole, blanks and all, between typographic quotes that no
+// launch string uses.
+QString shownArgument(const QString &argument)
+{
+    return u'“' + argument + u'”';
+}
+
+} // namespace
+
+ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchString,
+                           QWidget *parent)
+    : QDialog(parent)
+    , m_slot(slot)
+    , m_name(oneLineField(this, "name", name))
+    , m_launch(oneLineField(this, "launchString", launchString))
+    , m_starts(new QLabel(this))
+    , m_browse(new QPushButton(tr("&Browse…"), this))
+    , m_installed(new QPushButton(tr("&Installed programs…"), this))
+{
+    setObjectName(QStringLiteral("buttonEditor"));
+    setWindowTitle(tr("Edit Button %1").arg(slot));
+    m_browse->setObjectName(QStringLiteral("browse"));
+    m_installed->setObjectName(QStringLiteral("installedPrograms"));
+    m_starts->setObjectName(QStringLiteral("starts"));
+    m_starts->setWordWrap(true);
+    m_starts->setTextFormat(Qt::PlainText);
+    m_starts->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_launch->setMinimumWidth(m_launch->fontMetrics().averageCharWidth() * 60);
+
+    auto *fields = new QFormLayout;
+    fields->addRow(tr("&Name:"), m_name);
+    fields->addRow(tr("&Launch string:"), m_launch);
+    auto *choosers = new QHBoxLayout;
+    choosers->addWidget(m_browse);
+    choosers->addWidget(m_installed);
+    choosers->addStretch();
+    fields->addRow(choosers);
+    fields->addRow(m_starts);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(buttons);
+
+    // A program dropped onto either field fills both.
+    for (QLineEdit *field : {m_name, m_launch}) {
+        ProgramDrop::forSlot(field, [this](const ProgramChoice &program) {
+            setProgram(program.name, program.launchString);
+        });
+    }
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_browse, &QPushButton::clicked, this, &ButtonEditor::browse);
+    connect(m_installed, &QPushButton::clicked, this, &ButtonEditor::chooseInstalled);
+    connect(m_launch, &QLineEdit::textChanged, this, &ButtonEditor::updateStarts);
+    updateStarts();
+    m_name->setFocus();
+}
+
+QString ButtonEditor::name() const
+{
+    return m_name->text();
+}
+
+QString ButtonEditor::launchString() const
+{
+    return m_launch->text();
+}
+
+void ButtonEditor::setProgram(const QString &name, const QString &launchString)
+{
+    // Each field as one edit, so that undo brings its old text back.
+    m_name->selectAll();
+    m_name->insert(name);
+    m_launch->selectAll();
+    m_launch->insert(launchString);
+}
+
+QString ButtonEditor::describeStart(const QString &launchString)
+{
+    const QStringList words = splitCommandLine(launchString);
+    const QString program = words.value(0);
+    const ProgramLookup found = lookUpProgram(program);
+    if (!found.problem.isEmpty()) {
+        if (program.isEmpty())
+            return tr("A click starts nothing: %1.").arg(found.problem);
+        return tr("A click starts nothing: %1: %2.").arg(shownArgument(program), found.problem);
+    }
+    QString text = found.file == program
+                       ? tr("A click starts %1").arg(shownArgument(program))
+                       : tr("A click starts %1 (%2)").arg(shownArgument(program), found.file);
+    const QStringList arguments = words.mid(1);
+    if (arguments.isEmpty())
+        return tr("%1 without arguments.").arg(text);
+    QStringList shown;
+    for (const QString &argument : arguments)
+        shown.append(shownArgument(argument));
+    if (arguments.size() == 1)
+        return tr("%1 with one argument: %2.").arg(text, shown.first());
+    return tr("%1 with %2 arguments: %3.")
+        .arg(text, QString::number(arguments.size()), shown.join(QStringLiteral(", ")));
+}
+
+void ButtonEditor::updateStarts()
+{
+    const QString text = describeStart(m_launch->text());
+    m_starts->setText(text);
+    // Screen readers read it with the field it is about.
+    m_launch->setAccessibleDescription(text);
+}
+
+void ButtonEditor::browse()
+{
+    // Starts where the current program is, when that is a file.
+    const QStringList words = splitCommandLine(m_launch->text());
+    const QFileInfo current(lookUpProgram(words.value(0)).file);
+    QFileDialog dialog(this, tr("Choose a Program for Button %1").arg(m_slot),
+                       current.isFile() ? current.absolutePath() : QString());
+    dialog.setObjectName(QStringLiteral("browseDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path)) {
+        // A desktop entry or a program, as a drop gives it; a name already typed stays.
+        setProgram(m_name->text().isEmpty() ? program->name : m_name->text(),
+                   program->launchString);
+    } else {
+        // What the user picked, even a file that cannot run: the line under the fields says so.
+        m_launch->selectAll();
+        m_launch->insert(joinCommandLine({QFileInfo(path).absoluteFilePath()}));
+    }
+}
+
+void ButtonEditor::chooseInstalled()
+{
+    if (const std::optional<ProgramChoice> choice = chooseInstalledProgram(this))
+        setProgram(choice->name, choice->launchString);
+}

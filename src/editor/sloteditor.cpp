@@ -1,0 +1,73 @@
+#include "sloteditor.h"
+
+#include "buttoneditor.h"
+#include "launchboard.h"
+#include "programdrop.h"
+#include "slotlist.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+// Exchanges two positions of list; one that the list lacks counts as an empty entry, and the
+// list is filled up to hold both. A list that has neither stays as it is.
+void swapEntries(SlotList *list, int position, int otherPosition)
+{
+    if (position >= list->count() && otherPosition >= list->count())
+        return;
+    const QString entry = list->entry(position);
+    list->setEntry(position, list->entry(otherPosition));
+    list->setEntry(otherPosition, entry);
+}
+
+} // namespace
+
+SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, QObject *parent)
+    : QObject(parent)
+    , m_board(board)
+    , m_names(names)
+    , m_launches(launches)
+{
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
+        ProgramDrop::forSlot(board->button(slot), [this, slot](const ProgramChoice &program) {
+            setSlot(slot, program.name, program.launchString);
+        });
+    }
+}
+
+void SlotEditor::setSlot(int slot, const QString &name, const QString &launchString)
+{
+    m_names->setEntry(slot - 1, name);
+    m_launches->setEntry(slot - 1, launchString);
+    m_board->setCaption(slot, name);
+}
+
+void SlotEditor::edit(int slot)
+{
+    auto *editor = new ButtonEditor(slot, m_names->entry(slot - 1), m_launches->entry(slot - 1),
+                                    m_board->window());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &QDialog::accepted, this,
+            [this, editor] { setSlot(editor->slot(), editor->name(), editor->launchString()); });
+    editor->open();
+}
+
+void SlotEditor::empty(int slot)
+{
+    setSlot(slot, QString(), QString());
+}
+
+void SlotEditor::swap(int slot, int otherSlot)
+{
+    if (slot == otherSlot)
+        return;
+    // Captions are copies made at the last refresh; a slot without a name keeps the caption it
+    // showed, so that the two buttons still trade what they show.
+    const QString caption = m_board->caption(slot);
+    const QString otherCaption = m_board->caption(otherSlot);
+    swapEntries(m_names, slot - 1, otherSlot - 1);
+    swapEntries(m_launches, slot - 1, otherSlot - 1);
+    const bool named = slot - 1 < m_names->count() && otherSlot - 1 < m_names->count();
+    m_board->setCaption(slot, named ? m_names->entry(slot - 1) : otherCaption);
+    m_board->setCaption(otherSlot, named ? m_names->entry(otherSlot - 1) : caption);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class LaunchBoard;
+class SlotList;
+
+/// Edits slots where they are: a slot's name and launch string are replaced in place, so that no
+/// other slot moves. A list too short for a slot is first filled up with empty entries. The
+/// button's caption follows at once; the lists are saved as after any other edit.
+class SlotEditor : public QObject {
+    Q_OBJECT
+
+public:
+    /// Also takes programs dropped onto the board's launch buttons.
+    SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, QObject *parent = nullptr);
+
+    /// Sets slot (1 to 88) to name and launchString.
+    void setSlot(int slot, const QString &name, const QString &launchString);
+    /// Opens the button editor for slot; only its OK changes the slot.
+    void edit(int slot);
+    /// Sets both entries of slot to the empty text: the button then starts nothing.
+    void empty(int slot);
+    /// Exchanges the entries of two slots in both lists, and their captions.
+    void swap(int slot, int otherSlot);
+
+private:
+    LaunchBoard *m_board;
+    SlotList *m_names;
+    SlotList *m_launches;
+};

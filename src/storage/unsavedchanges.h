@@ -1,0 +1,52 @@
+#pragma once
+
+#include "listfiles.h"
+
+#include <QByteArray>
+#include <QObject>
+
+class SlotList;
+
+/// Tells whether the two lists differ from what the names file and the launch file held when
+/// they were last read or written. It compares contents, not edits: an entry added and deleted
+/// again is no change. The files are fingerprinted again after every operation that may have
+/// read or written them (filesTouched()), the lists whenever they changed, both lazily: nothing
+/// is computed until the answer is asked for or the event loop is idle.
+class UnsavedChanges : public QObject {
+    Q_OBJECT
+
+public:
+    UnsavedChanges(const ListFiles &files, SlotList *names, SlotList *launches,
+                   QObject *parent = nullptr);
+
+    /// Whether the lists hold anything that closing without saving would lose. While a list file
+    /// is being read, the answer is the one from before the read began: what the read appends is
+    /// nobody's edit until it has ended.
+    bool isModified();
+
+public slots:
+    /// The list files may have been read, written or deleted: fingerprint them again.
+    void filesTouched();
+    /// A read of list files begins (true) or ends (false).
+    void setReading(bool reading);
+
+signals:
+    void modifiedChanged(bool modified);
+
+private:
+    void listsChanged();
+    void schedule();
+    void refresh();
+    void watch(SlotList *list);
+
+    ListFiles m_files;
+    SlotList *m_names;
+    SlotList *m_launches;
+    QByteArray m_filesPrint;
+    QByteArray m_listsPrint;
+    bool m_filesStale = false;
+    bool m_listsStale = false;
+    bool m_scheduled = false;
+    bool m_reading = false;
+    bool m_modified = false;
+};

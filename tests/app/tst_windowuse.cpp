@@ -1,0 +1,509 @@
+// The window as one uses it day to day: closing it without losing edits, any size from the
+// smallest to a large screen, and the keyboard.
+
+#include "launchboard.h"
+#include "launchbutton.h"
+#include "launcherwindow.h"
+#include "listsframe.h"
+#include "slotlist.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray NamesFile = "Files\r\nTerminal\r\n";
+const QByteArray LaunchFile = "nautilus\r\nxterm\r\n";
+
+// The answers given to the message boxes that step opens, one after the other; NoButton stands
+// for the Escape key. Returns the boxes seen. Whatever is still open after ten seconds is closed.
+QList<ModalBox> boxesAfter(const std::function<void()> &step,
+                           QList<QMessageBox::StandardButton> answers)
+{
+    QList<ModalBox> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answers.isEmpty() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        ModalBox read;
+        read.seen = true;
+        read.title = box->windowTitle();
+        read.text = box->text();
+        read.icon = box->icon();
+        for (QAbstractButton *button : box->buttons())
+            read.buttons.append(button->text().remove(u'&'));
+        seen.append(read);
+        const QMessageBox::StandardButton answer = answers.takeFirst();
+        if (answer == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(answer)->click();
+    });
+    poll.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    step();
+    return seen;
+}
+
+// The named controls of the window, the frames included.
+QList<QWidget *> controls(const QWidget &window)
+{
+    static const QRegularExpression named(
+        QStringLiteral("^(Frame|Command|Label|Text|List|Option)\\d+$"));
+    return window.findChildren<QWidget *>(named);
+}
+
+// What of a control must not be covered: a label is the ink of its text, anything else its whole
+// rectangle. (The designed labels reach one pixel into the box below them.)
+QRect visiblePart(const QWidget *control)
+{
+    QRect rect = control->geometry();
+    if (auto *label = qobject_cast<const QLabel *>(control)) {
+        const QSize text = label->fontMetrics().tightBoundingRect(label->text()).size();
+        rect = QStyle::alignedRect(Qt::LeftToRight, label->alignment(), text, label->contentsRect())
+                   .translated(label->pos());
+    }
+    return rect;
+}
+
+} // namespace
+
+class TestWindowUse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void closingAsksAboutUnsavedEdits_data();
+    void closingAsksAboutUnsavedEdits();
+    void theTitleMarksUnsavedEdits();
+    void aCloseDuringAReadAsksFirst();
+    void layoutAtEachSize_data();
+    void layoutAtEachSize();
+    void fitsTheScreen();
+    void altAndALetterOpensEachMenu_data();
+    void altAndALetterOpensEachMenu();
+    void f10ReachesTheMenuBar();
+    void enterAndSpaceStartTheFocusedButton_data();
+    void enterAndSpaceStartTheFocusedButton();
+    void ctrlSSaves();
+    void lettersTypeIntoTheEntryBox();
+    void theGridIsOneTabStop();
+
+private:
+    void open(LauncherWindow &window);
+    void addName(LauncherWindow &window, const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingStarter m_starter;
+};
+
+void TestWindowUse::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    put(m_dir->filePath("list1dat.dat"), NamesFile);
+    put(m_dir->filePath("list2dat.dat"), LaunchFile);
+}
+
+void TestWindowUse::cleanup()
+{
+    m_starter.started.clear();
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void TestWindowUse::open(LauncherWindow &window)
+{
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+void TestWindowUse::addName(LauncherWindow &window, const QString &name)
+{
+    auto *entry = window.findChild<QLineEdit *>("Text13");
+    entry->setText(name);
+    QTest::mouseClick(window.findChild<QPushButton *>("Command89"), Qt::LeftButton);
+}
+
+void TestWindowUse::closingAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QByteArray>("names");
+
+    using Answers = QList<QMessageBox::StandardButton>;
+    const QByteArray edited = NamesFile + "Editor\r\n";
+    QTest::newRow("no change: closes") << "none" << Answers{} << 0 << true << NamesFile;
+    // Content counts, not keystrokes: an entry added and deleted again leaves nothing to lose.
+    QTest::newRow("undone by hand: closes") << "undone" << Answers{} << 0 << true << NamesFile;
+    QTest::newRow("change, Cancel: stays")
+        << "add" << Answers{QMessageBox::Cancel} << 1 << false << NamesFile;
+    QTest::newRow("change, Escape: stays")
+        << "add" << Answers{QMessageBox::NoButton} << 1 << false << NamesFile;
+    QTest::newRow("change, Discard: closes, writes nothing")
+        << "add" << Answers{QMessageBox::Discard} << 1 << true << NamesFile;
+    QTest::newRow("change, Save: saves, closes")
+        << "add" << Answers{QMessageBox::Save} << 1 << true << edited;
+    QTest::newRow("change, Save fails: says so, stays")
+        << "unwritable" << Answers{QMessageBox::Save, QMessageBox::Ok} << 2 << false << NamesFile;
+    QTest::newRow("Data, Load doubles the lists: asks")
+        << "load" << Answers{QMessageBox::Cancel} << 1 << false << NamesFile;
+    QTest::newRow("Data, Clear then close: nothing to lose")
+        << "clear" << Answers{} << 0 << true << QByteArray("<missing>");
+}
+
+void TestWindowUse::closingAsksAboutUnsavedEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(int, boxes);
+    QFETCH(bool, closes);
+    QFETCH(QByteArray, names);
+
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    SlotList *nameList = window.lists()->names();
+    if (edit == "add" || edit == "unwritable") {
+        addName(window, "Editor");
+    } else if (edit == "undone") {
+        addName(window, "Editor");
+        QTRY_VERIFY(window.isWindowModified());
+        nameList->select(2);
+        QTest::mouseClick(window.findChild<QPushButton *>("Command90"), Qt::LeftButton);
+    } else if (edit == "load") {
+        window.findChild<QAction *>("da1")->trigger();
+    } else if (edit == "clear") {
+        window.findChild<QAction *>("da2")->trigger();
+    }
+    const QStringList entries = nameList->entries();
+    QString failedFolder;
+    if (edit == "unwritable") {
+        // The list folder is replaced by a plain file, so no list file can be written.
+        failedFolder = m_dir->path();
+        QVERIFY(QDir(failedFolder).removeRecursively());
+        put(failedFolder, "plain");
+    }
+
+    const QList<ModalBox> seen = boxesAfter([&] { window.close(); }, answers);
+    QCOMPARE(seen.size(), boxes);
+    if (boxes > 0) {
+        QCOMPARE(seen[0].text,
+                 QStringLiteral("Save the changes to the button lists before closing?"));
+        QCOMPARE(seen[0].icon, QMessageBox::Question);
+        QCOMPARE(seen[0].buttons.size(), 3);
+    }
+    if (boxes > 1) {
+        QCOMPARE(seen[1].icon, QMessageBox::Warning);
+        QVERIFY2(seen[1].text.contains("could not be saved"), qPrintable(seen[1].text));
+    }
+    QCOMPARE(window.isVisible(), !closes);
+    // Edits stay in the window when it stays open.
+    QCOMPARE(nameList->entries(), entries);
+    if (!failedFolder.isEmpty()) {
+        QCOMPARE(contents(failedFolder), QByteArray("plain"));
+        return;
+    }
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
+    if (names != "<missing>")
+        QCOMPARE(contents(m_dir->filePath("list2dat.dat")), LaunchFile);
+    // Nothing else was written: no temporary or backup file is left.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), names == "<missing>" ? 0 : 2);
+}
+
+void TestWindowUse::theTitleMarksUnsavedEdits()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
+    QVERIFY(!window.isWindowModified());
+
+    addName(window, "Editor");
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Pellumo    ")));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("[*]")));
+
+    // Saved: the mark goes, and the title is as it was.
+    window.findChild<QAction *>("da3")->trigger();
+    QTRY_VERIFY(!window.isWindowModified());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
+
+    // Data, Exit saves and closes without a question.
+    addName(window, "Clock");
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(
+        boxesAfter([&] { window.findChild<QAction *>("da5")->trigger(); }, {QMessageBox::Cancel})
+            .isEmpty());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), NamesFile + "Editor\r\nClock\r\n");
+}
+
+void TestWindowUse::aCloseDuringAReadAsksFirst()
+{
+    QByteArray names;
+    for (int i = 0; i < 10000; ++i)
+        names += "name " + QByteArray::number(i) + "\r\n";
+    put(m_dir->filePath("list1dat.dat"), names);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    addName(window, "Editor");
+
+    // The user closes while Data, Load reads and answers Save: the read ends, then both lists
+    // are saved, with what it appended, and the window closes.
+    QTimer::singleShot(0, &window, &QWidget::close);
+    const QList<ModalBox> seen =
+        boxesAfter([&] { window.findChild<QAction *>("da1")->trigger(); }, {QMessageBox::Save});
+    QCOMPARE(seen.size(), 1);
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(window.lists()->names()->count(), 20001);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")).count("\r\n"), 20001);
+}
+
+void TestWindowUse::layoutAtEachSize_data()
+{
+    QTest::addColumn<QString>("size");
+    // At the designed size where the screen has room for it, else as large as fits.
+    QTest::newRow("as opened") << "opened";
+    QTest::newRow("maximized") << "maximized";
+    QTest::newRow("minimum") << "minimum";
+}
+
+void TestWindowUse::layoutAtEachSize()
+{
+    QFETCH(QString, size);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    if (size == "maximized") {
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        // To the pixels that a scale factor's rounding of the frame's edges costs.
+        const QSize available = window.screen()->availableGeometry().size();
+        QTRY_VERIFY2(qAbs(window.frameGeometry().width() - available.width()) <= 8 &&
+                         qAbs(window.frameGeometry().height() - available.height()) <= 8,
+                     qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                    .arg(window.frameGeometry().width())
+                                    .arg(window.frameGeometry().height())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+    } else if (size == "minimum") {
+        window.resize(window.minimumSize());
+        QTRY_COMPARE(window.size(), window.minimumSize());
+        QVERIFY(window.minimumSize().width() > 0);
+    }
+    QWidget *client = window.centralWidget();
+
+    const QList<QWidget *> all = controls(window);
+    QCOMPARE(all.size(), 3 + 94 + 3 + 3 + 2 + 2);
+    for (QWidget *control : all) {
+        const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+        QVERIFY2(client->geometry().contains(inWindow), qPrintable(control->objectName()));
+        QVERIFY2(control->parentWidget()->rect().contains(control->geometry()),
+                 qPrintable(control->objectName()));
+        QVERIFY2(!control->size().isEmpty(), qPrintable(control->objectName()));
+        for (QWidget *other : all) {
+            if (other != control && other->parentWidget() == control->parentWidget())
+                QVERIFY2(!visiblePart(control).intersects(visiblePart(other)),
+                         qPrintable(control->objectName() + " " + other->objectName()));
+        }
+    }
+    // Every text of the panels shows whole, and a launch caption shows at least its start.
+    for (const char *name : {"Command89", "Command90", "Command91", "Command92", "Command93",
+                             "Command94", "Label1", "Label15", "Label16"}) {
+        auto *control = window.findChild<QWidget *>(name);
+        const QString text = control->property("text").toString();
+        QVERIFY2(control->fontMetrics().horizontalAdvance(text) < control->width(), name);
+        QVERIFY2(control->fontMetrics().height() <= control->height() + 1, name);
+    }
+    auto *button = qobject_cast<LaunchButton *>(window.board()->button(1));
+    QVERIFY(button->shownText().startsWith(QStringLiteral("Fil")));
+
+    const QSize designed(73, 25);
+    const QSize design(792, 554);
+    // Whether the screen has room for the designed size with the frame and menu bar around it.
+    const auto hasRoom = [&] {
+        const QSize around = window.frameGeometry().size() - client->size();
+        return window.screen()->availableGeometry().size().boundedTo(design + around) ==
+               design + around;
+    };
+    // Once the window manager has framed it, the window refits itself to the real frame.
+    if (size == "opened")
+        QTRY_COMPARE(client->size() == design, hasRoom());
+    const bool room = hasRoom();
+    if (size == "opened") {
+        QCOMPARE(button->size() == designed, room);
+        QCOMPARE(client->size() == design, room);
+    } else if (size == "maximized") {
+        if (room)
+            QVERIFY(button->width() > designed.width() && button->height() > designed.height());
+    } else {
+        QVERIFY(button->width() < designed.width() && button->height() < designed.height());
+    }
+}
+
+void TestWindowUse::fitsTheScreen()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    // The window manager frames the window after it is mapped; the window then refits itself.
+    QTest::qWait(500);
+    const QRect available = window.screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+    QVERIFY(window.frameGeometry().top() > window.geometry().top() - 100);
+    // The proportions of the design.
+    const QSize client = window.centralWidget()->size();
+    QVERIFY(qAbs(client.width() * 554.0 / client.height() - 792) < 4);
+    qInfo("screen %dx%d, client %dx%d", available.width(), available.height(), client.width(),
+          client.height());
+}
+
+void TestWindowUse::altAndALetterOpensEachMenu_data()
+{
+    QTest::addColumn<Qt::Key>("letter");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+D") << Qt::Key_D << "da0";
+    QTest::newRow("Alt+F") << Qt::Key_F << "dt0";
+    QTest::newRow("Alt+P") << Qt::Key_P << "pl0";
+    QTest::newRow("Alt+B") << Qt::Key_B << "bu0";
+    QTest::newRow("Alt+A") << Qt::Key_A << "ab0";
+}
+
+void TestWindowUse::altAndALetterOpensEachMenu()
+{
+    QFETCH(Qt::Key, letter);
+    QFETCH(QString, menu);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    auto *entry = window.findChild<QLineEdit *>("Text13");
+    QCOMPARE(QApplication::focusWidget(), entry);
+
+    QTest::keyClick(entry, letter, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+    QCOMPARE(entry->text(), QString());
+    // The menu is usable from the keyboard: Escape closes it.
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestWindowUse::f10ReachesTheMenuBar()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    QTest::keyClick(window.findChild<QLineEdit *>("Text13"), Qt::Key_F10);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("da0"));
+    QCOMPARE(window.menuBar()->activeAction()->menu()->title(), QStringLiteral("Data"));
+}
+
+void TestWindowUse::enterAndSpaceStartTheFocusedButton_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("Enter on the keypad")
+        << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers();
+}
+
+void TestWindowUse::enterAndSpaceStartTheFocusedButton()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    QAbstractButton *button = window.board()->button(2);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, key, modifiers);
+    QCOMPARE(m_starter.started, QStringList{"xterm"});
+    QCOMPARE(window.findChild<QLineEdit *>("Text2")->text(), QStringLiteral("2"));
+}
+
+void TestWindowUse::ctrlSSaves()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    addName(window, "Editor");
+    auto *entry = window.findChild<QLineEdit *>("Text13");
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), NamesFile + "Editor\r\n");
+    QCOMPARE(entry->text(), QString());
+    QTRY_VERIFY(!window.isWindowModified());
+    // The item itself still shows no shortcut.
+    QVERIFY(window.findChild<QAction *>("da3")->shortcut().isEmpty());
+}
+
+void TestWindowUse::lettersTypeIntoTheEntryBox()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    auto *entry = window.findChild<QLineEdit *>("Text13");
+    QTest::keyClicks(entry, "dfpbas DFPBAS");
+    QTest::keyClick(entry, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(entry->text(), QStringLiteral("dfpbas DFPBAS"));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), NamesFile);
+    QVERIFY(m_starter.started.isEmpty());
+}
+
+void TestWindowUse::theGridIsOneTabStop()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    const auto isLaunchButton = [&window](QWidget *widget) {
+        return widget && widget->parentWidget() == window.board();
+    };
+    // From the entry box, Tab passes the panel and the lists, then stops once in the grid.
+    QStringList order;
+    QWidget *focus = nullptr;
+    for (int i = 0; i < 40 && !isLaunchButton(focus); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        order.append(focus->objectName());
+    }
+    QCOMPARE(order,
+             (QStringList{"Command89", "Command90", "Command91", "Command92", "Command93",
+                          "Command94", "Option1", "List1", "Text1", "List2", "Text2", "Command1"}));
+    QVERIFY(focus->hasFocus());
+    // The arrows move inside the grid, and the frame shows where.
+    QTest::keyClick(focus, Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), window.board()->button(10));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(!isLaunchButton(QApplication::focusWidget()));
+    // Back into the grid: at the button left last.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), window.board()->button(10));
+}
+
+QTEST_MAIN(TestWindowUse)
+#include "tst_windowuse.moc"

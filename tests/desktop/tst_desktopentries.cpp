@@ -1,0 +1,251 @@
+#include "applicationcatalog.h"
+#include "commandline.h"
+#include "desktopprogram.h"
+#include "programicons.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDesktopEntries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void catalog();
+    void iconLookup_data();
+    void iconLookup();
+    void launchFromEntry_data();
+    void launchFromEntry();
+
+private:
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    void icon(const QString &file, const QColor &color);
+    void entry(const QString &id, const QByteArray &keys);
+
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QColor Red(Qt::red), Green(Qt::green), Blue(Qt::blue), Yellow(Qt::yellow), Cyan(Qt::cyan),
+    Magenta(Qt::magenta), Gray(Qt::gray), DarkRed(Qt::darkRed), DarkBlue(Qt::darkBlue);
+
+} // namespace
+
+void TestDesktopEntries::icon(const QString &file, const QColor &color)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path(file)).path()));
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(color);
+    QVERIFY(image.save(path(file)));
+}
+
+void TestDesktopEntries::entry(const QString &id, const QByteArray &keys)
+{
+    put(path(QStringLiteral("data/applications/") + id),
+        "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() + '\n' + keys);
+}
+
+void TestDesktopEntries::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data/applications/sub"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("bin"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data/icons/hicolor"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("data/icons/Adwaita"))));
+    qputenv("XDG_DATA_HOME", path(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_DATA_DIRS", path(QStringLiteral("data")).toUtf8());
+
+    // hicolor and a theme of a desktop that inherits it; pixmaps; a file given by its path.
+    put(path(QStringLiteral("data/icons/hicolor/index.theme")),
+        "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n"
+        "[16x16/apps]\nSize=16\nContext=Applications\nType=Fixed\n");
+    put(path(QStringLiteral("data/icons/Adwaita/index.theme")),
+        "[Icon Theme]\nName=Adwaita\nInherits=hicolor\nDirectories=16x16/apps\n\n"
+        "[16x16/apps]\nSize=16\nContext=Applications\nType=Fixed\n");
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/red-app.png"), Red);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/green-app.png"), Green);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/blue-app.png"), Blue);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/yellow-app.png"), Yellow);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/gray-app.png"), Gray);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/darkred-app.png"), DarkRed);
+    icon(QStringLiteral("data/icons/hicolor/16x16/apps/darkblue-app.png"), DarkBlue);
+    icon(QStringLiteral("data/pixmaps/cyan-app.png"), Cyan);
+    icon(QStringLiteral("art/magenta.png"), Magenta);
+
+    for (const char *program : {"pathprog", "tryprog", "envprog"}) {
+        put(path(QStringLiteral("bin/") + QLatin1String(program)), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(path(QStringLiteral("bin/") + QLatin1String(program)),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    entry(QStringLiteral("absolute.desktop"), "Exec=/opt/abs/absprog %U\nIcon=red-app\n");
+    entry(QStringLiteral("onpath.desktop"), "Exec=pathprog --new %F\nIcon=green-app\n");
+    entry(QStringLiteral("tryexec.desktop"),
+          "Exec=sh -c \"tryprog --go\"\nTryExec=tryprog\nIcon=blue-app\n");
+    entry(QStringLiteral("idprog.desktop"), "Exec=/usr/lib/idprog/wrapper\nIcon=yellow-app\n");
+    entry(QStringLiteral("env.desktop"),
+          "Exec=env LANG=C GDK_BACKEND=x11 envprog\nIcon=gray-app\n");
+    entry(QStringLiteral("noicon.desktop"), "Exec=noiconprog\n");
+    entry(QStringLiteral("abspath.desktop"),
+          "Exec=abspathprog\nIcon=" + path(QStringLiteral("art/magenta.png")).toUtf8() + '\n');
+    entry(QStringLiteral("pixmaps.desktop"), "Exec=pixprog\nIcon=cyan-app\n");
+    entry(QStringLiteral("hiddenprog.desktop"), "Exec=hiddenprog\nIcon=red-app\nHidden=true\n");
+    // One interpreter, two programs: only the whole command line tells them apart.
+    entry(QStringLiteral("script-a.desktop"), "Exec=python3 /opt/a.py\nIcon=darkred-app\n");
+    entry(QStringLiteral("script-b.desktop"), "Exec=python3 /opt/b.py\nIcon=darkblue-app\n");
+    entry(QStringLiteral("sub/nested.desktop"), "Exec=nestedprog\nIcon=green-app\n");
+}
+
+void TestDesktopEntries::catalog()
+{
+    const QString home = path(QStringLiteral("home/applications"));
+    QVERIFY(QDir().mkpath(home));
+    put(home + QStringLiteral("/noicon.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n");
+    const QStringList folders = ApplicationCatalog::folders();
+    QCOMPARE(folders, (QStringList{home, path(QStringLiteral("data/applications"))}));
+    const QList<Application> applications = ApplicationCatalog::read(folders);
+    QStringList ids;
+    for (const Application &application : applications)
+        ids.append(application.id);
+    QVERIFY2(ids.contains(u"sub-nested.desktop"), qPrintable(ids.join(u' ')));
+    // The user's file of a desktop id stands for it.
+    const auto mine = std::find_if(applications.cbegin(), applications.cend(),
+                                   [](const Application &a) { return a.id == u"noicon.desktop"; });
+    QVERIFY(mine != applications.cend());
+    QCOMPARE(mine->entry.name, "Mine");
+    QVERIFY(QFile::remove(home + QStringLiteral("/noicon.desktop")));
+}
+
+void TestDesktopEntries::iconLookup_data()
+{
+    // session: the theme and fallback theme Qt names before the set-up (offscreen names none);
+    // colour: the icon's, or none when the button is to show its caption alone.
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QStringList>("session");
+    QTest::addColumn<QColor>("colour");
+
+    const QStringList offscreen{QString(), QString()};
+    const QStringList gnome{QStringLiteral("Adwaita"), QStringLiteral("gnome")};
+    const QStringList kde{QStringLiteral("breeze"), QStringLiteral("breeze")};
+    const QString bin = path(QStringLiteral("bin/"));
+    QTest::newRow("absolute Exec") << "/opt/abs/absprog" << offscreen << Red;
+    QTest::newRow("name on PATH, launched by path")
+        << bin + QStringLiteral("pathprog --other") << offscreen << Green;
+    QTest::newRow("TryExec") << "tryprog" << offscreen << Blue;
+    QTest::newRow("desktop id") << "/somewhere/else/idprog -x" << offscreen << Yellow;
+    QTest::newRow("env passed over") << "envprog" << offscreen << Gray;
+    QTest::newRow("no Icon") << "noiconprog" << offscreen << QColor();
+    QTest::newRow("absolute Icon path") << "abspathprog" << offscreen << Magenta;
+    QTest::newRow("name only in hicolor, GNOME") << "/opt/abs/absprog" << gnome << Red;
+    QTest::newRow("only in pixmaps") << "pixprog" << offscreen << Cyan;
+    QTest::newRow("only in pixmaps, GNOME") << "pixprog" << gnome << Cyan;
+    QTest::newRow("KDE without breeze, hicolor") << "/opt/abs/absprog" << kde << Red;
+    QTest::newRow("KDE without breeze, pixmaps") << "pixprog" << kde << Cyan;
+    QTest::newRow("Hidden entry") << "hiddenprog" << offscreen << QColor();
+    QTest::newRow("unknown program") << "/usr/bin/unknownprog" << offscreen << QColor();
+    QTest::newRow("shared interpreter, whole line") << "python3 /opt/a.py" << offscreen << DarkRed;
+    QTest::newRow("shared interpreter, other line") << "python3 /opt/c.py" << offscreen << QColor();
+    QTest::newRow("entry in a subfolder") << "nestedprog" << offscreen << Green;
+}
+
+void TestDesktopEntries::iconLookup()
+{
+    QFETCH(QString, launch);
+    QFETCH(QStringList, session);
+    QFETCH(QColor, colour);
+
+    QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(session[0]);
+    QIcon::setFallbackThemeName(session[1]);
+    if (session[0] == u"breeze") {
+        // As measured in such a session: Qt alone finds nothing at all.
+        QIcon::setThemeSearchPaths({path(QStringLiteral("data/icons"))});
+        QVERIFY(QIcon::fromTheme(QStringLiteral("red-app")).isNull());
+    }
+    ProgramIcons::setUpThemeLookup();
+
+    const QString bin = path(QStringLiteral("bin"));
+    const ProgramIconIndex index(ApplicationCatalog::read(ApplicationCatalog::folders()),
+                                 [&bin](const QString &name) {
+                                     const QString file = bin + u'/' + name;
+                                     return QFileInfo(file).isExecutable() ? file : QString();
+                                 });
+    const QIcon found = ProgramIcons::load(index.iconFor(splitCommandLine(launch)));
+    if (!colour.isValid()) {
+        QVERIFY(found.isNull());
+        return;
+    }
+    QVERIFY(!found.isNull());
+    QCOMPARE(found.pixmap(16).toImage().pixelColor(8, 8), colour);
+}
+
+void TestDesktopEntries::launchFromEntry_data()
+{
+    // terminals: the known terminals found on PATH; words: the launch string's words, or
+    // empty when refused; refusal: a word of the reason.
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QStringList>("terminals");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("plain") << QByteArray("Exec=htop\n") << QStringList{} << QStringList{"htop"}
+                           << "";
+    QTest::newRow("not UTF-8") << QByteArray("Exec=/usr/bin/caf\xE9 --x\n") << QStringList{}
+                               << QStringList{} << "UTF-8";
+    QTest::newRow("name not UTF-8, Exec is") << QByteArray("Name[fr]=Caf\xE9\nExec=cafe\n")
+                                             << QStringList{} << QStringList{"cafe"} << "";
+    QTest::newRow("terminal, Debian's")
+        << QByteArray("Exec=htop -d 5\nTerminal=true\n")
+        << QStringList{"xterm", "x-terminal-emulator"}
+        << QStringList{"x-terminal-emulator", "-e", "htop", "-d", "5"} << "";
+    QTest::newRow("terminal, GNOME's")
+        << QByteArray("Exec=htop\nTerminal=true\n") << QStringList{"gnome-terminal", "xterm"}
+        << QStringList{"gnome-terminal", "--", "htop"} << "";
+    QTest::newRow("terminal, xterm")
+        << QByteArray("Exec=htop\nTerminal=true\n") << QStringList{"xterm"}
+        << QStringList{"xterm", "-e", "htop"} << "";
+    QTest::newRow("terminal, none")
+        << QByteArray("Exec=htop\nTerminal=true\n") << QStringList{} << QStringList{} << "terminal";
+    QTest::newRow("Terminal=false") << QByteArray("Exec=htop\nTerminal=false\n")
+                                    << QStringList{"xterm"} << QStringList{"htop"} << "";
+    QTest::newRow("working folder") << QByteArray("Exec=./start.sh\nPath=/opt/game\n")
+                                    << QStringList{"xterm"} << QStringList{} << "working folder";
+    QTest::newRow("no program") << QByteArray("Exec=%U\n") << QStringList{} << QStringList{}
+                                << "command line";
+}
+
+void TestDesktopEntries::launchFromEntry()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QStringList, terminals);
+    QFETCH(QStringList, words);
+    QFETCH(QString, refusal);
+
+    const QString file = path(QStringLiteral("row.desktop"));
+    put(file, "[Desktop Entry]\nType=Application\nName=Row\n" + keys);
+    const DesktopProgram program =
+        DesktopProgram::fromFile(file, [&terminals](const QString &name) {
+            return terminals.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
+        });
+    // The name is given even where the command line is refused.
+    QCOMPARE(program.name, "Row");
+    if (words.isEmpty()) {
+        QVERIFY(program.launchString.isEmpty());
+        QVERIFY2(program.refusal.contains(refusal), qPrintable(program.refusal));
+        return;
+    }
+    QCOMPARE(program.refusal, QString());
+    QCOMPARE(splitCommandLine(program.launchString), words);
+}
+
+QTEST_MAIN(TestDesktopEntries)
+#include "tst_desktopentries.moc"

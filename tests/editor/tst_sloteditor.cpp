@@ -1,0 +1,421 @@
+#include "buttoneditor.h"
+#include "launchboard.h"
+#include "launcher.h"
+#include "launchfeedback.h"
+#include "launchtooltips.h"
+#include "listsframe.h"
+#include "sloteditor.h"
+#include "slotgestures.h"
+#include "slotlist.h"
+#include "testsupport.h"
+
+#include "installedprograms.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// The board, the lists and the slot editor wired as the window wires them.
+struct Window {
+    QWidget host;
+    LaunchBoard *board = new LaunchBoard(&host);
+    ListsFrame *lists = new ListsFrame(&host);
+    RecordingStarter starter;
+    Launcher launcher{lists->names(), lists->launches(), &starter};
+    LaunchToolTips toolTips{board, &launcher};
+    SlotEditor editor{board, lists->names(), lists->launches()};
+
+    Window(const QStringList &names, const QStringList &launches)
+    {
+        QObject::connect(board, &LaunchBoard::slotClicked, &launcher, &Launcher::launchSlot);
+        QObject::connect(board, &LaunchBoard::editRequested, &editor, &SlotEditor::edit);
+        QObject::connect(board, &LaunchBoard::emptyRequested, &editor, &SlotEditor::empty);
+        QObject::connect(board, &LaunchBoard::swapRequested, &editor, &SlotEditor::swap);
+        lists->move(0, 700);
+        host.resize(1000, 1000);
+        lists->names()->append(names);
+        lists->launches()->append(launches);
+        board->refreshCaptions(*lists->names());
+        host.show();
+    }
+    QStringList names() const { return lists->names()->entries(); }
+    QStringList launches() const { return lists->launches()->entries(); }
+    QString toolTip(int slot)
+    {
+        toolTips.flush();
+        return board->button(slot)->toolTip();
+    }
+    // Chooses item of slot's context menu, opened as by a right click.
+    void choose(int slot, const char *item) const
+    {
+        QMenu *menu = board->gestures()->showMenu(slot, board->button(slot)->mapToGlobal(QPoint()));
+        auto *action = menu->findChild<QAction *>(QLatin1String(item));
+        QVERIFY(action);
+        action->trigger();
+    }
+    ButtonEditor *openEditor(int slot) const
+    {
+        choose(slot, "editButton");
+        return host.findChild<ButtonEditor *>();
+    }
+};
+
+QLineEdit *field(const ButtonEditor *editor, const char *name)
+{
+    return editor->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void retype(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+void press(ButtonEditor *editor, QDialogButtonBox::StandardButton which)
+{
+    auto *buttons = editor->findChild<QDialogButtonBox *>();
+    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
+}
+
+const QStringList Two{"one", "two"};
+const QStringList TwoLaunches{"/bin/one", "/bin/two"};
+
+} // namespace
+
+class TestSlotEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void okWritesTheSlotInPlace_data();
+    void okWritesTheSlotInPlace();
+    void cancelChangesNothing();
+    void emptyButtonStartsNothing();
+    void browseQuotesAPathWithBlanks();
+    void installedProgramFillsBothFields();
+    void startsLine_data();
+    void startsLine();
+    void swapExchangesTwoSlots_data();
+    void swapExchangesTwoSlots();
+    void dropOfAProgramFillsTheSlot_data();
+    void dropOfAProgramFillsTheSlot();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestSlotEditor::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    put(path("tool"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(path("tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    put(path("notes.txt"), "not a program\n");
+    put(path("viewer.desktop"), "[Desktop Entry]\nType=Application\nName=Foo Viewer\n"
+                                "Exec=\"/opt/Foo Viewer/fooview\" --new %U\n");
+    put(path("web.desktop"), "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+}
+
+void TestSlotEditor::okWritesTheSlotInPlace_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("launches");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("namesAfter");
+    QTest::addColumn<QStringList>("launchesAfter");
+
+    QTest::newRow("past both lists")
+        << Two << TwoLaunches << 5 << QStringList{"one", "two", "", "", "New"}
+        << QStringList{"/bin/one", "/bin/two", "", "", "new --arg"};
+    QTest::newRow("within both lists") << Two << TwoLaunches << 1 << QStringList{"New", "two"}
+                                       << QStringList{"new --arg", "/bin/two"};
+    QTest::newRow("names shorter")
+        << QStringList{"one"} << TwoLaunches << 2 << QStringList{"one", "New"}
+        << QStringList{"/bin/one", "new --arg"};
+    QTest::newRow("entries past the board stay") << QStringList(90, "n") << QStringList() << 88
+                                                 << (QStringList(87, "n") << "New"
+                                                                          << "n"
+                                                                          << "n")
+                                                 << (QStringList(87, "") << "new --arg");
+}
+
+void TestSlotEditor::okWritesTheSlotInPlace()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, launches);
+    QFETCH(int, slot);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(QStringList, launchesAfter);
+
+    Window window(names, launches);
+    window.lists->names()->select(0);
+    ButtonEditor *editor = window.openEditor(slot);
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Button %1").arg(slot));
+    QCOMPARE(field(editor, "name")->text(), names.value(slot - 1));
+    QCOMPARE(field(editor, "launchString")->text(), launches.value(slot - 1));
+
+    retype(field(editor, "name"), "New");
+    retype(field(editor, "launchString"), "new --arg");
+    // Nothing changes before OK.
+    QCOMPARE(window.names(), names);
+    press(editor, QDialogButtonBox::Ok);
+
+    QCOMPARE(window.names(), namesAfter);
+    QCOMPARE(window.launches(), launchesAfter);
+    QCOMPARE(window.board->caption(slot), "New");
+    QVERIFY(window.toolTip(slot).contains("Starts: new --arg"));
+    // The selection stays where it was.
+    QCOMPARE(window.lists->names()->selection(), 0);
+    QTest::mouseClick(window.board->button(slot), Qt::LeftButton);
+    QCOMPARE(window.starter.started, QStringList{"new --arg"});
+}
+
+void TestSlotEditor::cancelChangesNothing()
+{
+    Window window(Two, TwoLaunches);
+    ButtonEditor *editor = window.openEditor(5);
+    QVERIFY(editor);
+    retype(field(editor, "name"), "New");
+    retype(field(editor, "launchString"), "new");
+    press(editor, QDialogButtonBox::Cancel);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(window.names(), Two);
+    QCOMPARE(window.launches(), TwoLaunches);
+    QCOMPARE(window.board->caption(5), "Command5");
+}
+
+void TestSlotEditor::emptyButtonStartsNothing()
+{
+    Window window(Two, TwoLaunches);
+    // The launch list's selection is what a slot without a launch string would start.
+    window.lists->launches()->select(1);
+    window.choose(4, "emptyButton");
+    QCOMPARE(window.names(), (QStringList{"one", "two", "", ""}));
+    QCOMPARE(window.launches(), (QStringList{"/bin/one", "/bin/two", "", ""}));
+    QCOMPARE(window.board->caption(4), "");
+    QVERIFY(window.toolTip(4).contains("Starts nothing"));
+
+    window.choose(1, "emptyButton");
+    QCOMPARE(window.names(), (QStringList{"", "two", "", ""}));
+    QCOMPARE(window.launches(), (QStringList{"", "/bin/two", "", ""}));
+    QCOMPARE(window.board->caption(2), "two");
+}
+
+void TestSlotEditor::browseQuotesAPathWithBlanks()
+{
+    QVERIFY(QDir(m_dir.path()).mkpath("My Tools"));
+    const QString program = path("My Tools/run it");
+    put(program, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ButtonEditor editor(3, QString(), "sh");
+    editor.show();
+    auto *browse = editor.findChild<QPushButton *>("browse");
+    QVERIFY(answerModal<QFileDialog>([&] { browse->click(); },
+                                     [&](QFileDialog *dialog) {
+                                         dialog->selectFile(program);
+                                         static_cast<QDialog *>(dialog)->accept();
+                                     }));
+    QCOMPARE(field(&editor, "launchString")->text(), QStringLiteral("\"%1\"").arg(program));
+    // An empty name is filled with the program's; the line says what it starts.
+    QCOMPARE(field(&editor, "name")->text(), "run it");
+    QVERIFY(editor.findChild<QLabel *>("starts")->text().startsWith("A click starts “"));
+}
+
+void TestSlotEditor::installedProgramFillsBothFields()
+{
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("applications"));
+    put(data.filePath("applications/viewer.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Foo Viewer\n"
+        "Exec=\"/opt/Foo Viewer/fooview\" --new %U\n");
+    qputenv("XDG_DATA_HOME", data.filePath("none").toUtf8());
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+
+    ButtonEditor editor(3, "old", "old");
+    editor.show();
+    auto *installed = editor.findChild<QPushButton *>("installedPrograms");
+    QVERIFY(answerModal<InstalledProgramsDialog>([&] { installed->click(); },
+                                                 [](InstalledProgramsDialog *dialog) {
+                                                     QListView *list = dialog->list();
+                                                     QTRY_COMPARE(list->model()->rowCount(), 1);
+                                                     list->setCurrentIndex(
+                                                         list->model()->index(0, 0));
+                                                     static_cast<QDialog *>(dialog)->accept();
+                                                 }));
+    // As a drop of the entry's file gives them.
+    QCOMPARE(field(&editor, "name")->text(), "Foo Viewer");
+    QCOMPARE(field(&editor, "launchString")->text(), "\"/opt/Foo Viewer/fooview\" --new");
+    QCOMPARE(ProgramDrop::programAt(data.filePath("applications/viewer.desktop"))->launchString,
+             field(&editor, "launchString")->text());
+}
+
+void TestSlotEditor::startsLine_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("program with arguments")
+        << "@DIR@/tool --title \"a b\""
+        << "A click starts “@DIR@/tool” with 2 arguments: “--title”, “a b”.";
+    QTest::newRow("program on PATH") << "sh"
+                                     << "A click starts “sh” (@SH@) without arguments.";
+    QTest::newRow("missing on PATH") << "no-such-program-here -x"
+                                     << "A click starts nothing: “no-such-program-here”: no "
+                                        "such program on PATH.";
+    QTest::newRow("missing file") << "@DIR@/gone"
+                                  << "A click starts nothing: “@DIR@/gone”: no such file.";
+    QTest::newRow("not executable") << "@DIR@/notes.txt"
+                                    << "A click starts nothing: “@DIR@/notes.txt”: not executable.";
+    QTest::newRow("folder") << "@DIR@"
+                            << "A click starts nothing: “@DIR@”: is a folder, not a program.";
+    QTest::newRow("blank") << "  "
+                           << "A click starts nothing: the launch string names no program.";
+}
+
+void TestSlotEditor::startsLine()
+{
+    QFETCH(QString, launch);
+    QFETCH(QString, line);
+    const auto expand = [this](QString text) {
+        return text.replace("@DIR@", m_dir.path())
+            .replace("@SH@", QStandardPaths::findExecutable("sh"));
+    };
+
+    ButtonEditor editor(3, "name", "sh");
+    editor.show();
+    auto *starts = editor.findChild<QLabel *>("starts");
+    QVERIFY(starts);
+    // Said as it is typed.
+    retype(field(&editor, "launchString"), expand(launch));
+    QCOMPARE(starts->text(), expand(line));
+    QCOMPARE(field(&editor, "launchString")->accessibleDescription(), expand(line));
+}
+
+void TestSlotEditor::swapExchangesTwoSlots_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("launches");
+    QTest::addColumn<QStringList>("namesAfter");
+    QTest::addColumn<QStringList>("launchesAfter");
+    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("caption7");
+
+    const QStringList seven{"a", "b", "c", "d", "e", "f", "g"};
+    QTest::newRow("both lists hold both")
+        << seven << seven << QStringList{"g", "b", "c", "d", "e", "f", "a"}
+        << QStringList{"g", "b", "c", "d", "e", "f", "a"} << "g"
+        << "a";
+    QTest::newRow("lists of unequal length")
+        << QStringList{"a", "b", "c"} << seven << QStringList{"", "b", "c", "", "", "", "a"}
+        << QStringList{"g", "b", "c", "d", "e", "f", "a"} << ""
+        << "a";
+    QTest::newRow("names hold neither") << QStringList() << QStringList{"x"} << QStringList()
+                                        << QStringList{"", "", "", "", "", "", "x"} << "Command7"
+                                        << "Command1";
+}
+
+void TestSlotEditor::swapExchangesTwoSlots()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, launches);
+    QFETCH(QStringList, namesAfter);
+    QFETCH(QStringList, launchesAfter);
+    QFETCH(QString, caption1);
+    QFETCH(QString, caption7);
+
+    Window window(names, launches);
+    // Button 1 dropped onto button 7, as the drag delivers it.
+    std::unique_ptr<QMimeData> dragged(window.board->gestures()->dragData(1));
+    QAbstractButton *target = window.board->button(7);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+
+    QCOMPARE(window.names(), namesAfter);
+    QCOMPARE(window.launches(), launchesAfter);
+    QCOMPARE(window.board->caption(1), caption1);
+    QCOMPARE(window.board->caption(7), caption7);
+    QVERIFY(window.toolTip(7).contains(QStringLiteral("Starts: %1").arg(launchesAfter.value(6))));
+    // A swap starts nothing.
+    QVERIFY(window.starter.started.isEmpty());
+}
+
+void TestSlotEditor::dropOfAProgramFillsTheSlot_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("desktop entry") << "viewer.desktop"
+                                   << "Foo Viewer"
+                                   << "\"/opt/Foo Viewer/fooview\" --new" << QString();
+    QTest::newRow("executable") << "tool"
+                                << "tool"
+                                << "@DIR@/tool" << QString();
+    QTest::newRow("link entry is refused, saying why")
+        << "web.desktop" << QString() << QString() << "The desktop entry starts no program.";
+    QTest::newRow("text file is no program") << "notes.txt" << QString() << QString() << QString();
+}
+
+void TestSlotEditor::dropOfAProgramFillsTheSlot()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QString, launch);
+    QFETCH(QString, refusal);
+    launch.replace("@DIR@", m_dir.path());
+
+    Window window(Two, TwoLaunches);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path(file))});
+    QAbstractButton *target = window.board->button(4);
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    // A program that cannot be taken is let in, so that its drop can say why.
+    QCOMPARE(enter.isAccepted(), !name.isEmpty() || !refusal.isEmpty());
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(drop.isAccepted(), !name.isEmpty());
+
+    if (name.isEmpty()) {
+        QCOMPARE(window.names(), Two);
+        QCOMPARE(window.launches(), TwoLaunches);
+        const auto *balloon = window.host.findChild<LaunchFeedback *>();
+        QCOMPARE(balloon && balloon->isVisible() ? balloon->text() : QString(), refusal);
+        return;
+    }
+    QCOMPARE(drop.dropAction(), Qt::LinkAction);
+    QCOMPARE(window.names(), (QStringList{"one", "two", "", name}));
+    QCOMPARE(window.launches(), (QStringList{"/bin/one", "/bin/two", "", launch}));
+    QCOMPARE(window.board->caption(4), name);
+    QVERIFY(QFile::exists(path(file)));
+}
+
+QTEST_MAIN(TestSlotEditor)
+#include "tst_sloteditor.moc"

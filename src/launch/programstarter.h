@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /// What became of one start: the program runs, or why it does not, in words for the user.
@@ -23,9 +24,15 @@ class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
 
+    /// Receives why a start that was reported as begun failed after all.
+    using LateFailure = std::function<void(const QString &reason)>;
+
     /// Starts commandLine unchanged. Reports nothing itself: the result says why a start failed
-    /// and the caller decides whether and how to show it.
-    virtual StartResult start(const QString &commandLine) = 0;
+    /// and the caller decides whether and how to show it. Where the program is started only after
+    /// the return (on Wayland, once the compositor has given its token), the result says it is
+    /// under way, and a failure found then goes to lateFailure instead, on the event loop. A start
+    /// still held when the starter goes is made then, without its token, and reports nothing.
+    virtual StartResult start(const QString &commandLine, const LateFailure &lateFailure = {}) = 0;
     /// Where to tell, later and at most now and then, what the desktop lacks for bringing started
     /// programs up as asked.
     virtual void setNoticeHandler(PlacementNoticeHandler) {}

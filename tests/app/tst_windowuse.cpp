@@ -41,14 +41,7 @@ QList<ModalBox> boxesAfter(const std::function<void()> &step,
         if (!box || answers.isEmpty() || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        ModalBox read;
-        read.seen = true;
-        read.title = box->windowTitle();
-        read.text = box->text();
-        read.icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
-            read.buttons.append(button->text().remove(u'&'));
-        seen.append(read);
+        seen.append(readModalBox(box));
         const QMessageBox::StandardButton answer = answers.takeFirst();
         if (answer == QMessageBox::NoButton)
             QTest::keyClick(box, Qt::Key_Escape);
@@ -249,6 +242,13 @@ void TestWindowUse::theTitleMarksUnsavedEdits()
     window.findChild<QAction *>("da3")->trigger();
     QTRY_VERIFY(!window.isWindowModified());
     QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
+
+    // An entry changed in place (as the button editor does) counts; changed back, it does not.
+    SlotList *names = window.lists()->names();
+    QVERIFY(names->setEntry(0, QStringLiteral("Nautilus")));
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(names->setEntry(0, QStringLiteral("Files")));
+    QTRY_VERIFY(!window.isWindowModified());
 
     // Data, Exit saves and closes without a question.
     addName(window, "Clock");

@@ -132,6 +132,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     });
     connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     connect(m_store, &ListStore::entriesLeftOut, this, &LauncherWindow::showEntriesLeftOut);
+    connect(m_store, &ListStore::filesChanged, this, &LauncherWindow::showFilesChanged);
     connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
         if (!reading && m_closeAfterRead)
             closeAfterRead(*std::exchange(m_closeAfterRead, std::nullopt));
@@ -159,7 +160,17 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 
 void LauncherWindow::startup()
 {
-    m_store->read(m_store->files().names(), m_store->files().launches());
+    // The buttons' names are read before the window shows, so that it never shows the initial
+    // captions; the rest of the lists follows its first paint, read as a Load reads.
+    m_store->beginRead(m_store->files().names(), m_store->files().launches(),
+                       LaunchBoard::SlotCount);
+    m_board->refreshCaptions(*m_store->names());
+    m_readRestAfterPaint = m_store->isReading();
+}
+
+void LauncherWindow::readRest()
+{
+    m_store->finishRead();
     m_board->refreshCaptions(*m_store->names());
 }
 
@@ -188,8 +199,8 @@ QMargins LauncherWindow::frameMargins() const
 
 void LauncherWindow::showNotice(const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, Caption.trimmed(), text,
-                                QMessageBox::Ok, this);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, Caption.trimmed(), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("notice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -210,6 +221,10 @@ bool LauncherWindow::event(QEvent *event)
                 icon.addPixmap(largePicture(size));
             setWindowIcon(icon);
         });
+    }
+    if (event->type() == QEvent::Paint && m_readRestAfterPaint) {
+        m_readRestAfterPaint = false;
+        QTimer::singleShot(0, this, &LauncherWindow::readRest);
     }
     return QMainWindow::event(event);
 }
@@ -319,6 +334,16 @@ void LauncherWindow::showEntriesLeftOut(const QStringList &files)
                             "did not fit were left out, and saving will not keep them:")
                              .arg(SlotList::MaxEntries);
     // At startup the lists are read before the window shows; the message waits for it.
+    if (isVisible())
+        showWarning(text, files);
+    else
+        QTimer::singleShot(0, this, [this, text, files] { showWarning(text, files); });
+}
+
+void LauncherWindow::showFilesChanged(const QStringList &files)
+{
+    const QString text = tr("Another program changed these list files while they were read. The "
+                            "entries read before the change were kept, none after it:");
     if (isVisible())
         showWarning(text, files);
     else

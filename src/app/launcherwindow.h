@@ -24,8 +24,10 @@ public:
     /// must outlive the window.
     LauncherWindow(const QString &listFolder, ProgramStarter *starter, QWidget *parent = nullptr);
 
-    /// Reads the names file and the launch file into the lists and captions the buttons from
-    /// the names; runs before the window is first shown.
+    /// Reads the first entries of the names file and the launch file into the lists and
+    /// captions the buttons from the names; runs before the window is first shown. The rest of
+    /// the files is read once the window has been painted, the list-file commands waiting for it
+    /// as during a Load, and the captions are refreshed again at its end.
     void startup();
     /// Shows the window centred on its screen, at its designed size or, where that does not fit
     /// the screen, at the largest size of the same proportions that does.
@@ -44,6 +46,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void readRest();
     enum class Answer { Save, Discard, Cancel };
     Answer askToSave();
     bool saveLists();
@@ -54,12 +57,14 @@ private:
     void showModified(bool modified);
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
+    void showFilesChanged(const QStringList &files);
     void showWarning(const QString &text, const QStringList &details);
 
     LaunchBoard *m_board;
     DataInputPanel *m_input;
     ListsFrame *m_lists;
     ListStore *m_store;
+    bool m_readRestAfterPaint = false;
     UnsavedChanges *m_changes;
     DataMenu *m_data;
     QAction *m_save;

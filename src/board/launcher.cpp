@@ -5,6 +5,8 @@
 #include "programstarter.h"
 #include "slotlist.h"
 
+#include <QPointer>
+
 namespace {
 
 // A tooltip or a message shows this much of one entry: enough to recognise it.
@@ -40,26 +42,35 @@ QString Launcher::launchSlot(int slot)
         problem = tr("Nothing is set for this button to start");
     } else {
         const QString commandLine = m_launches->entry(position);
-        const StartResult result = m_starter->start(commandLine);
+        // A start that fails only once the launcher has moved on is told as one that fails at once.
+        const auto lateFailure = [launcher = QPointer<Launcher>(this), slot,
+                                  commandLine](const QString &reason) {
+            if (launcher)
+                emit launcher->launchFailed(slot, launcher->explain(commandLine, reason));
+        };
+        const StartResult result = m_starter->start(commandLine, lateFailure);
         if (result.started)
             return {};
-        if (isBlank(commandLine)) {
-            problem = tr("Nothing is set for this button to start: the launch string is empty");
-        } else {
-            // The starter names the program it looked for ahead of its reason; the message
-            // quotes that program once instead of twice.
-            QString program = commandLine;
-            QString why = result.reason;
-            const QStringList words = splitCommandLine(commandLine);
-            if (!words.isEmpty() && why.startsWith(words.first() + QLatin1String(": "))) {
-                program = words.first();
-                why = why.sliced(program.size() + 2);
-            }
-            problem = tr("Cannot start \"%1\": %2").arg(shown(program), shown(why));
-        }
+        problem = explain(commandLine, result.reason);
     }
     emit launchFailed(slot, problem);
     return problem;
+}
+
+QString Launcher::explain(const QString &commandLine, const QString &reason) const
+{
+    if (isBlank(commandLine))
+        return tr("Nothing is set for this button to start: the launch string is empty");
+    // The starter names the program it looked for ahead of its reason; the message quotes that
+    // program once instead of twice.
+    QString program = commandLine;
+    QString why = reason;
+    const QStringList words = splitCommandLine(commandLine);
+    if (!words.isEmpty() && why.startsWith(words.first() + QLatin1String(": "))) {
+        program = words.first();
+        why = why.sliced(program.size() + 2);
+    }
+    return tr("Cannot start \"%1\": %2").arg(shown(program), shown(why));
 }
 
 QString Launcher::describe(int slot) const

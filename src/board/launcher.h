@@ -18,7 +18,8 @@ public:
     SlotList *launches() const { return m_launches; }
 
     /// Launches slot (1 to 88). Returns why nothing was started, in words for the user, or
-    /// the empty text when the program was started.
+    /// the empty text when the program was started or its start is under way; a start under way
+    /// that fails is told through launchFailed later.
     QString launchSlot(int slot);
 
     /// What a click on slot (1 to 88) would do now: its name entry and the launch string that
@@ -30,6 +31,9 @@ signals:
     void launchFailed(int slot, const QString &problem);
 
 private:
+    // The message for a start of commandLine that failed for reason.
+    QString explain(const QString &commandLine, const QString &reason) const;
+
     SlotList *m_names;
     SlotList *m_launches;
     ProgramStarter *m_starter;

@@ -44,7 +44,7 @@ QMimeData *SlotGestures::dragData(int slot) const
     return data;
 }
 
-QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos)
+QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos, bool fromKeyboard)
 {
     m_menu->clear();
     // Read out by screen readers as the menu's name.
@@ -63,6 +63,8 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos)
     // Dragging is for the mouse; this is the same swap for the keyboard.
     add("swapButton", tr("S&wap with Button…"), [this, slot] { askSwap(slot); });
     m_menu->popup(globalPos);
+    if (fromKeyboard)
+        m_menu->setActiveAction(m_menu->actions().constFirst());
     return m_menu;
 }
 
@@ -112,9 +114,10 @@ void SlotGestures::startDrag(QAbstractButton *button)
 bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
 {
     const int slot = slotOf(watched);
-    if (slot == 0)
+    // A button being destroyed is a button no longer, and still gets events.
+    auto *button = slot != 0 ? qobject_cast<QAbstractButton *>(watched) : nullptr;
+    if (!button)
         return false;
-    auto *button = static_cast<QAbstractButton *>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);
@@ -139,9 +142,11 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::ContextMenu: {
         const auto *request = static_cast<QContextMenuEvent *>(event);
-        showMenu(slot, request->reason() == QContextMenuEvent::Mouse
-                           ? request->globalPos()
-                           : button->mapToGlobal(QPoint(0, button->height())));
+        const bool fromKeyboard = request->reason() != QContextMenuEvent::Mouse;
+        showMenu(slot,
+                 fromKeyboard ? button->mapToGlobal(QPoint(0, button->height()))
+                              : request->globalPos(),
+                 fromKeyboard);
         return true;
     }
     case QEvent::KeyPress: {
@@ -149,7 +154,7 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
             return false;
-        showMenu(slot, button->mapToGlobal(QPoint(0, button->height())));
+        showMenu(slot, button->mapToGlobal(QPoint(0, button->height())), true);
         return true;
     }
     case QEvent::DragEnter:

@@ -21,8 +21,9 @@ public:
     explicit SlotGestures(LaunchBoard *board);
 
     /// The context menu of slot, shown at globalPos: the one shown last, which stays the same
-    /// object while the board lives.
-    QMenu *showMenu(int slot, const QPoint &globalPos);
+    /// object while the board lives. Opened from the keyboard, its first item is the current
+    /// one, so that Enter chooses it.
+    QMenu *showMenu(int slot, const QPoint &globalPos, bool fromKeyboard = false);
     QMenu *menu() const { return m_menu; }
 
     /// What a drag of slot's button carries. Only the buttons of this board, in this process,

@@ -26,3 +26,29 @@ bool openRegularFile(QFile &file, const QString &path)
     }
     return true;
 }
+
+namespace {
+
+FileIdentity identityOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+FileIdentity identityOf(const QFile &file)
+{
+    struct stat info;
+    if (file.handle() < 0 || ::fstat(file.handle(), &info) != 0)
+        return {};
+    return identityOf(info);
+}
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return identityOf(info);
+}

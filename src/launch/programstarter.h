@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 /// What became of one start: the program runs, or why it does not, in words for the user.
@@ -21,9 +22,15 @@ class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
 
+    /// Receives why a start that was reported as begun failed after all.
+    using LateFailure = std::function<void(const QString &reason)>;
+
     /// Starts commandLine unchanged. Reports nothing itself: the result says why a start failed
-    /// and the caller decides whether and how to show it.
-    virtual StartResult start(const QString &commandLine) = 0;
+    /// and the caller decides whether and how to show it. Where the program is started only after
+    /// the return (on Wayland, once the compositor has given its token), the result says it is
+    /// under way, and a failure found then goes to lateFailure instead, on the event loop. A start
+    /// still held when the starter goes is made then, without its token, and reports nothing.
+    virtual StartResult start(const QString &commandLine, const LateFailure &lateFailure = {}) = 0;
 };
 
 class ActivationTokenSource;

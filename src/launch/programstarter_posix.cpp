@@ -10,17 +10,20 @@
 #include <QFile>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -92,18 +95,38 @@ public:
         , m_placer(createWindowPlacer())
         , m_tokens(std::move(tokens))
     {}
+    ~PosixProgramStarter() override;
 
-    StartResult start(const QString &commandLine) override;
+    StartResult start(const QString &commandLine, const LateFailure &lateFailure) override;
 
 private:
+    // A start waiting for its token.
+    struct Held {
+        QStringList words;
+        LateFailure lateFailure;
+    };
+
+    void release(quint64 ticket, const QByteArray &token);
     StartResult spawn(const QStringList &words, const QByteArray &token);
 
     ChildReaper *m_reaper;
     std::unique_ptr<WindowPlacer> m_placer;
     std::unique_ptr<ActivationTokenSource> m_tokens;
+    // In the order of the clicks.
+    std::map<quint64, Held> m_held;
+    quint64 m_lastTicket = 0;
 };
 
-StartResult PosixProgramStarter::start(const QString &commandLine)
+PosixProgramStarter::~PosixProgramStarter()
+{
+    // The user asked for these programs: the launcher closing before the compositor answered
+    // must not lose them. Nobody is left to hear of a failure.
+    const std::map<quint64, Held> held = std::exchange(m_held, {});
+    for (const auto &start : held)
+        spawn(start.second.words, {});
+}
+
+StartResult PosixProgramStarter::start(const QString &commandLine, const LateFailure &lateFailure)
 {
     // No shell ever sees the text.
     const QStringList words = splitCommandLine(commandLine);
@@ -116,9 +139,27 @@ StartResult PosixProgramStarter::start(const QString &commandLine)
         return spawn(words, {});
     // The program starts once the compositor has vouched for it, or has kept us waiting too
     // long; a failure that late is one the checks above could not foresee.
+    const quint64 ticket = ++m_lastTicket;
+    m_held.emplace(ticket, Held{words, lateFailure});
     awaitActivationToken(*m_tokens, this, ActivationTokenWaitMs,
-                         [this, words](const QByteArray &token) { spawn(words, token); });
+                         [this, ticket](const QByteArray &token) { release(ticket, token); });
     return StartResult::ok();
+}
+
+void PosixProgramStarter::release(quint64 ticket, const QByteArray &token)
+{
+    const auto found = m_held.find(ticket);
+    if (found == m_held.end())
+        return;
+    const Held held = std::move(found->second);
+    m_held.erase(found);
+    const StartResult result = spawn(held.words, token);
+    if (!result.started && held.lateFailure) {
+        // Told from the event loop: the token may have come inside the caller's own start().
+        QTimer::singleShot(0, this, [lateFailure = held.lateFailure, reason = result.reason] {
+            lateFailure(reason);
+        });
+    }
 }
 
 StartResult PosixProgramStarter::spawn(const QStringList &words, const QByteArray &token)

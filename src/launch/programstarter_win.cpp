@@ -12,7 +12,7 @@ namespace {
 
 class WindowsProgramStarter : public ProgramStarter {
 public:
-    StartResult start(const QString &commandLine) override
+    StartResult start(const QString &commandLine, const LateFailure &) override
     {
         std::wstring reason;
         if (startMaximized(reinterpret_cast<const wchar_t *>(commandLine.utf16()), &reason))

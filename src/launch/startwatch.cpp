@@ -36,16 +36,30 @@ int startOfProcess(const std::vector<WatchedStart> &starts, qint64 windowPid,
     return -1;
 }
 
-int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, quint64 announced)
+int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, quint64 announced,
+                 int anonymousWithinMs)
 {
-    if (!appId.isEmpty())
-        for (size_t i = 0; i < starts.size(); ++i)
-            if (starts[i].since < announced && starts[i].names.contains(appId, Qt::CaseInsensitive))
-                return int(i);
-    // A window that names no program we know of is taken only where it cannot be another's.
-    if (starts.size() == 1 && starts.front().since < announced)
+    for (size_t i = 0; i < starts.size(); ++i)
+        if (starts[i].since < announced && appIdNames(appId, starts[i].names))
+            return int(i);
+    // A window that names no program we know of is taken only where it cannot be another's:
+    // a single start awaited, and only while that start is fresh.
+    if (starts.size() == 1 && starts.front().since < announced &&
+        !starts.front().age.hasExpired(anonymousWithinMs))
         return 0;
     return -1;
+}
+
+bool appIdNames(const QString &appId, const QStringList &names)
+{
+    if (appId.isEmpty())
+        return false;
+    if (names.contains(appId, Qt::CaseInsensitive))
+        return true;
+    // Qt, for one, names a window after the organisation's domain and the file.
+    const qsizetype dot = appId.lastIndexOf(u'.');
+    return dot > 0 && !names.isEmpty() &&
+           QStringView(appId).sliced(dot + 1).compare(names.first(), Qt::CaseInsensitive) == 0;
 }
 
 QStringList appIdsOfProgram(const QString &program)

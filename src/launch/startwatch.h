@@ -32,10 +32,21 @@ qint64 sessionOfProcess(qint64 pid);
 int startOfProcess(const std::vector<WatchedStart> &starts, qint64 windowPid,
                    const SessionOf &sessionOf = sessionOfProcess);
 
+/// How long after its start a program's window that does not name the program may still be
+/// taken as its own, the only start awaited and its process running. Past this any other
+/// program's new window is likelier than a slow one of the program's own.
+constexpr int AnonymousWindowMs = 1000;
+
 /// The start that a new window known only by its app id belongs to, the window being the
-/// announced-th of the window system: the first start that names appId among its names, or, with
-/// a single start awaited and none naming it, that one. -1 when none.
-int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, quint64 announced);
+/// announced-th of the window system: the first start that appId names (see appIdNames), or,
+/// with a single start awaited, none named, and that start begun less than anonymousWithinMs
+/// ago, that one. -1 when none.
+int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, quint64 announced,
+                 int anonymousWithinMs = AnonymousWindowMs);
+
+/// Whether appId names a program that may give its windows names: one of names, or a reversed
+/// domain ending in the first of them, the program's file name ("org.example.editor").
+bool appIdNames(const QString &appId, const QStringList &names);
 
 /// The names a program started from the file program may give its windows as app id.
 QStringList appIdsOfProgram(const QString &program);

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <map>
+
 #include <plasma-window-management-client.h>
 #include <wayland-client.h>
 
@@ -11,7 +13,8 @@ namespace {
 
 // KDE's window management tells each window's process, so a window is known as the started
 // program's own by its process or session, as on X11. KWin offers it only to programs whose
-// desktop file asks for it.
+// desktop file asks for it. The window is maximized and activated only once it is mapped: asked
+// earlier, KWin marks a Qt window maximized while the window keeps drawing at its first size.
 class PlasmaWindowPlacer : public QObject, public WindowPlacer, public WaylandEvents {
 public:
     PlasmaWindowPlacer(std::unique_ptr<WaylandClient> client, WaylandClient::Global global);
@@ -22,16 +25,27 @@ public:
 
 private:
     void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    // What is known of a window announced while a start is awaited.
+    struct Seen {
+        // Its first geometry, which comes once it is mapped, has been told.
+        bool geometry = false;
+        // Its process is that of a start; it is placed once mapped.
+        bool ours = false;
+    };
+
     void ask(org_kde_plasma_window *window);
-    void forgetWindows();
+    void place(wl_proxy *window);
+    void forget(wl_proxy *window);
+    // Lets go of the windows that can no longer be a start's: all of them with everything.
+    void forgetWindows(bool everything = false);
     void dropEnded();
 
     std::unique_ptr<WaylandClient> m_client;
     org_kde_plasma_window_management *m_management;
     quint32 m_version;
     std::vector<WatchedStart> m_starts;
-    // Windows announced while a start is awaited, until their process is known.
-    std::vector<wl_proxy *> m_windows;
+    // Windows announced while a start is awaited, until they are placed or no start is left.
+    std::map<wl_proxy *, Seen> m_windows;
     QTimer m_expiry;
 };
 
@@ -50,7 +64,7 @@ PlasmaWindowPlacer::PlasmaWindowPlacer(std::unique_ptr<WaylandClient> client,
 
 PlasmaWindowPlacer::~PlasmaWindowPlacer()
 {
-    forgetWindows();
+    forgetWindows(true);
     org_kde_plasma_window_management_destroy(m_management);
 }
 
@@ -64,7 +78,7 @@ void PlasmaWindowPlacer::watch(qint64 pid, const QString &)
 void PlasmaWindowPlacer::ask(org_kde_plasma_window *window)
 {
     listen(window, this);
-    m_windows.push_back(reinterpret_cast<wl_proxy *>(window));
+    m_windows.emplace(reinterpret_cast<wl_proxy *>(window), Seen{});
     m_client->flush();
 }
 
@@ -83,35 +97,68 @@ void PlasmaWindowPlacer::waylandEvent(wl_proxy *object, const char *name,
             ask(org_kde_plasma_window_management_get_window(m_management, arguments[0].u));
         return;
     }
-    if (!is("pid_changed"))
+    const auto window = m_windows.find(object);
+    if (window == m_windows.end())
         return;
-    const int start = startOfProcess(m_starts, arguments[0].u);
-    if (start < 0)
-        return;
-    m_starts.erase(m_starts.begin() + start);
-    constexpr quint32 state = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE |
-                              ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MAXIMIZED;
-    org_kde_plasma_window_set_state(reinterpret_cast<org_kde_plasma_window *>(object), state,
-                                    state);
-    m_client->flush();
-    if (m_starts.empty())
-        forgetWindows();
+    Seen &seen = window->second;
+    if (is("pid_changed")) {
+        const int start = startOfProcess(m_starts, arguments[0].u);
+        if (start < 0 || seen.ours)
+            return;
+        m_starts.erase(m_starts.begin() + start);
+        seen.ours = true;
+    } else if (is("geometry")) {
+        // A window that is not mapped yet has no size.
+        const bool first = !seen.geometry && arguments[2].u > 0 && arguments[3].u > 0;
+        seen.geometry = seen.geometry || first;
+        if (seen.ours && first)
+            place(object);
+    } else if (is("state_changed")) {
+        // Where the geometry came before the process was known.
+        if (seen.ours && seen.geometry)
+            place(object);
+    } else if (is("unmapped")) {
+        forget(object);
+    }
 }
 
-void PlasmaWindowPlacer::forgetWindows()
+void PlasmaWindowPlacer::place(wl_proxy *window)
 {
-    for (wl_proxy *window : m_windows)
-        org_kde_plasma_window_destroy(reinterpret_cast<org_kde_plasma_window *>(window));
-    m_windows.clear();
+    constexpr quint32 state = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE |
+                              ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MAXIMIZED;
+    org_kde_plasma_window_set_state(reinterpret_cast<org_kde_plasma_window *>(window), state,
+                                    state);
+    forget(window);
+}
+
+void PlasmaWindowPlacer::forget(wl_proxy *window)
+{
+    m_windows.erase(window);
+    org_kde_plasma_window_destroy(reinterpret_cast<org_kde_plasma_window *>(window));
     m_client->flush();
-    m_expiry.stop();
+    forgetWindows();
+}
+
+void PlasmaWindowPlacer::forgetWindows(bool everything)
+{
+    if (!everything && !m_starts.empty())
+        return;
+    // A window of a start waits for its first geometry, unless everything goes.
+    std::erase_if(m_windows, [everything](const auto &window) {
+        if (!everything && window.second.ours)
+            return false;
+        org_kde_plasma_window_destroy(reinterpret_cast<org_kde_plasma_window *>(window.first));
+        return true;
+    });
+    m_client->flush();
+    if (m_windows.empty())
+        m_expiry.stop();
 }
 
 void PlasmaWindowPlacer::dropEnded()
 {
     std::erase_if(m_starts, [](const WatchedStart &start) { return hasEnded(start); });
-    if (m_starts.empty())
-        forgetWindows();
+    forgetWindows();
 }
 
 } // namespace

@@ -12,7 +12,8 @@ namespace {
 
 // The foreign-toplevel protocol of wlroots compositors tells no process, only the app id a
 // window gives itself: a window is the started program's when it names the program, or when it
-// is the first to appear while that start alone is awaited.
+// is the first to appear shortly after that start, the only one awaited, while it still runs.
+// Any other window is left as the compositor placed it.
 class WlrWindowPlacer : public QObject, public WindowPlacer, public WaylandEvents {
 public:
     WlrWindowPlacer(std::unique_ptr<WaylandClient> client, WaylandClient::Global global);
@@ -100,7 +101,9 @@ void WlrWindowPlacer::waylandEvent(wl_proxy *object, const char *name, const wl_
     } else if (is("closed")) {
         forget(object);
     } else if (is("done")) {
-        // Its title and app id are known with the first "done".
+        // Its title and app id are known with the first "done". A start that has ended cannot
+        // have opened a window.
+        dropEnded();
         const int start =
             startOfAppId(m_starts, toplevel->second.appId, toplevel->second.announced);
         if (start >= 0) {

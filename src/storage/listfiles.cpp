@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <cstring>
+#include <optional>
+
 namespace {
 
 // While a file is read, events wait at most this long, or this many fields.
@@ -23,6 +26,8 @@ constexpr int RepaintIntervalMs = 16;
 constexpr qint64 ChunkBytes = qint64(1) << 20;
 // Far beyond any name or command line; a longer line ends what the read takes from its file.
 constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
+// Before the window shows, no more than this is read from a file, whatever it holds.
+constexpr qint64 HeadBytes = qint64(128) << 20;
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -47,50 +52,111 @@ bool isLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
-// Hands out a file's bytes in runs of whole lines. A field never spans a line end, so each run
-// can be read on its own, and only about one chunk is in memory at a time.
+// Where the first line end of bytes is, or -1.
+qsizetype firstLineEnd(QByteArrayView bytes)
+{
+    const auto find = [&](char c, qsizetype length) {
+        const void *at = length > 0 ? std::memchr(bytes.data(), c, size_t(length)) : nullptr;
+        return at ? static_cast<const char *>(at) - bytes.data() : qsizetype(-1);
+    };
+    const qsizetype lf = find('\n', bytes.size());
+    const qsizetype cr = find('\r', lf < 0 ? bytes.size() : lf);
+    return cr >= 0 ? cr : lf;
+}
+
+// Hands out a file's bytes in runs of whole lines, reading at most one piece of the file a step.
+// A field never spans a line end, so each run can be read on its own, and only about one piece is
+// in memory at a time. Each piece is read only from the file as it was when it was opened: should
+// it change, the read ends there, and the unfinished line is dropped with the piece.
 class LineRuns {
 public:
-    explicit LineRuns(QFile &file)
-        : m_file(file)
+    enum class Step {
+        Run,      // run() holds the next whole lines
+        Pending,  // a piece was read or passed over; no whole line yet
+        Overlong, // the line is too long to hold; its bytes are passed over in the next steps
+        End,
+    };
+
+    explicit LineRuns(QString path)
+        : m_path(std::move(path))
     {}
 
-    // Loads the next run; false at the end of the file. A line too long to hold comes back as an
-    // empty run marked overlong, its bytes passed over.
-    bool next()
+    QString path() const { return m_path; }
+    bool changed() const { return m_changed; }
+    qint64 bytesRead() const { return m_offset; }
+
+    bool open()
+    {
+        if (!openRegularFile(m_file, m_path))
+            return false;
+        m_identity = identityOf(m_file);
+        return true;
+    }
+    // Lets go of the file; resume() takes it up where it was.
+    void suspend() { m_file.close(); }
+    // False when the file is gone or is no longer the one that was being read.
+    bool resume()
+    {
+        if (openRegularFile(m_file, m_path) && isUnchanged() && m_file.seek(m_offset))
+            return true;
+        m_file.close();
+        m_changed = true;
+        return false;
+    }
+    void close() { m_file.close(); }
+
+    Step next()
     {
         m_buffer.remove(0, m_end);
         m_end = 0;
-        m_overlong = false;
-        for (;;) {
+        if (m_passing)
+            return passOverPiece();
+        for (bool read = false;; read = true) {
             if (const qsizetype cut = lastLineEnd(); cut > 0) {
                 m_end = cut;
-                return true;
+                return Step::Run;
             }
             if (m_atEnd) {
                 m_end = m_buffer.size();
-                return m_end > 0;
+                return m_end > 0 ? Step::Run : Step::End;
             }
             if (m_buffer.size() > MaxLineBytes) {
-                passOverLine();
-                return true;
+                m_passing = true;
+                m_buffer.clear();
+                m_searched = 0;
+                return Step::Overlong;
             }
+            if (read)
+                return Step::Pending;
             readChunk();
         }
     }
     QByteArrayView run() const { return QByteArrayView(m_buffer).first(m_end); }
-    bool overlong() const { return m_overlong; }
 
 private:
+    bool isUnchanged() const
+    {
+        return identityOf(m_file) == m_identity && identityOf(m_path) == m_identity;
+    }
+
     void readChunk()
     {
         const qsizetype old = m_buffer.size();
         m_buffer.resize(old + ChunkBytes);
         const qint64 got = m_file.read(m_buffer.data() + old, ChunkBytes);
         m_buffer.resize(old + qMax<qint64>(got, 0));
+        m_offset += qMax<qint64>(got, 0);
         // A read error ends the file where it happened, as a missing rest would.
         if (got <= 0)
             m_atEnd = true;
+        if (!isUnchanged()) {
+            // What was read may be half old, half new: none of the unfinished line is kept.
+            m_changed = true;
+            m_atEnd = true;
+            m_buffer.clear();
+            m_searched = 0;
+            return;
+        }
         if (m_first) {
             m_first = false;
             const qsizetype skip =
@@ -103,39 +169,42 @@ private:
     qsizetype lastLineEnd()
     {
         const char *const data = m_buffer.constData();
-        for (const char *p = data + m_buffer.size(); p > data + m_searched; --p)
-            if (isLineEnd(p[-1])) {
-                m_searched = 0;
-                return p - data;
-            }
+        if (firstLineEnd(QByteArrayView(m_buffer).sliced(m_searched)) >= 0)
+            for (const char *p = data + m_buffer.size(); p > data + m_searched; --p)
+                if (isLineEnd(p[-1])) {
+                    m_searched = 0;
+                    return p - data;
+                }
         m_searched = m_buffer.size();
         return 0;
     }
 
-    void passOverLine()
+    Step passOverPiece()
     {
-        m_overlong = true;
-        for (;;) {
+        if (m_atEnd)
+            return Step::End;
+        m_buffer.clear();
+        readChunk();
+        if (const qsizetype lineEnd = firstLineEnd(m_buffer); lineEnd >= 0) {
+            m_buffer.remove(0, lineEnd);
+            m_passing = false;
+        } else {
             m_buffer.clear();
-            m_searched = 0;
-            readChunk();
-            const auto lineEnd = std::find_if(m_buffer.cbegin(), m_buffer.cend(), isLineEnd);
-            if (lineEnd != m_buffer.cend()) {
-                m_buffer.remove(0, lineEnd - m_buffer.cbegin());
-                return;
-            }
-            if (m_atEnd)
-                return;
         }
+        return Step::Pending;
     }
 
-    QFile &m_file;
+    QString m_path;
+    QFile m_file;
+    FileIdentity m_identity;
+    qint64 m_offset = 0;
     QByteArray m_buffer;
     qsizetype m_end = 0;
     qsizetype m_searched = 0;
     bool m_atEnd = false;
     bool m_first = true;
-    bool m_overlong = false;
+    bool m_passing = false;
+    bool m_changed = false;
 };
 
 bool isReadOnly(const QFileInfo &info)
@@ -262,61 +331,139 @@ bool removeListFile(const QString &path)
     return QFile::remove(path);
 }
 
+class ListFileReader::State {
+public:
+    State(const QString &path, SlotList &list)
+        : m_runs(path)
+        , m_list(&list)
+    {}
+
+    // Opens the file for its first step; false once the read is over.
+    bool take()
+    {
+        if (m_over)
+            return false;
+        if (!m_started) {
+            m_started = true;
+            m_result.opened = m_runs.open();
+            m_over = !m_result.opened;
+        } else if (!m_runs.resume()) {
+            end();
+        }
+        m_counting = m_counting || !m_list || m_list->count() >= SlotList::MaxEntries;
+        return !m_over;
+    }
+
+    // One step: a field taken or counted, or a piece of the file read. False at the end.
+    bool step()
+    {
+        if (m_fields && !m_fields->atEnd()) {
+            if (m_counting) {
+                m_result.leftOut += m_fields->countRest();
+            } else if (ListFileFormat::Field field = m_fields->next(); field.accepted()) {
+                m_pending.append(std::move(field.text));
+            }
+            return true;
+        }
+        m_fields.reset();
+        switch (m_runs.next()) {
+        case LineRuns::Step::Run:
+            m_fields.emplace(m_runs.run());
+            return true;
+        case LineRuns::Step::Pending:
+            return true;
+        case LineRuns::Step::Overlong:
+            // Entries after a line that cannot be taken would land in other slots.
+            flush();
+            m_counting = true;
+            ++m_result.leftOut;
+            return true;
+        case LineRuns::Step::End:
+            break;
+        }
+        end();
+        return false;
+    }
+
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        const int taken = m_list ? m_list->append(m_pending) : 0;
+        m_result.taken += taken;
+        m_result.leftOut += m_pending.size() - taken;
+        m_pending.clear();
+        m_counting = m_counting || !m_list || m_list->count() >= SlotList::MaxEntries;
+    }
+
+    void end()
+    {
+        flush();
+        m_runs.close();
+        m_over = true;
+        m_result.changed = m_runs.changed();
+    }
+
+    LineRuns m_runs;
+    QPointer<SlotList> m_list;
+    std::optional<ListFileFormat::FieldReader> m_fields;
+    QStringList m_pending;
+    ListFileRead m_result;
+    bool m_started = false;
+    bool m_over = false;
+    // Once the list is full, the rest of the file is counted but not decoded or kept.
+    bool m_counting = false;
+};
+
+ListFileReader::ListFileReader(const QString &path, SlotList &list)
+    : d(std::make_unique<State>(path, list))
+{}
+
+ListFileReader::~ListFileReader() = default;
+
+void ListFileReader::readHead(int entries)
+{
+    if (entries <= 0 || !d->m_list || !d->take())
+        return;
+    const qsizetype wanted = d->m_list->count() + entries;
+    while (!d->m_counting && d->m_list->count() + d->m_pending.size() < wanted &&
+           d->m_runs.bytesRead() < HeadBytes && d->step()) {
+    }
+    d->flush();
+    if (!d->m_over)
+        d->m_runs.suspend();
+}
+
+bool ListFileReader::isOver() const
+{
+    return d->m_over;
+}
+
+ListFileRead ListFileReader::readRest(const std::function<bool()> &stopRequested)
+{
+    if (!d->m_list || !d->take())
+        return d->m_result;
+    RepaintThrottle throttle(*d->m_list);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    int stepsSinceYield = 0;
+    while (d->step()) {
+        if (++stepsSinceYield < YieldIntervalFields && !sinceYield.hasExpired(YieldIntervalMs))
+            continue;
+        d->flush();
+        throttle.yield();
+        sinceYield.restart();
+        stepsSinceYield = 0;
+        if (!throttle.listAlive() || (stopRequested && stopRequested())) {
+            d->end();
+            break;
+        }
+    }
+    return d->m_result;
+}
+
 ListFileRead readListFile(const QString &path, SlotList &list,
                           const std::function<bool()> &stopRequested)
 {
-    ListFileRead result;
-    QFile file;
-    if (!openRegularFile(file, path))
-        return result;
-    result.opened = true;
-
-    RepaintThrottle throttle(list);
-    LineRuns runs(file);
-    QStringList pending;
-    // Once the list is full, the rest of the file is counted but not decoded or kept.
-    bool counting = list.count() >= SlotList::MaxEntries;
-    const auto flush = [&] {
-        const int taken = list.append(pending);
-        result.leftOut += pending.size() - taken;
-        pending.clear();
-        counting = counting || list.count() >= SlotList::MaxEntries;
-    };
-    QElapsedTimer sinceYield;
-    sinceYield.start();
-    int fieldsSinceYield = 0;
-    // Lets the window run; false when the read is to stop.
-    const auto yield = [&] {
-        flush();
-        throttle.yield();
-        sinceYield.restart();
-        fieldsSinceYield = 0;
-        return throttle.listAlive() && !(stopRequested && stopRequested());
-    };
-    while (runs.next()) {
-        if (runs.overlong()) {
-            // Entries after a line that cannot be taken would land in other slots.
-            flush();
-            counting = true;
-            ++result.leftOut;
-        }
-        ListFileFormat::FieldReader reader(runs.run());
-        while (!reader.atEnd()) {
-            if (counting) {
-                // Only counted, a run goes by fast enough to look at the clock once for it all.
-                result.leftOut += reader.countRest();
-                if (sinceYield.hasExpired(YieldIntervalMs) && !yield())
-                    return result;
-                break;
-            }
-            if (ListFileFormat::Field field = reader.next(); field.accepted())
-                pending.append(std::move(field.text));
-            if ((++fieldsSinceYield == YieldIntervalFields ||
-                 sinceYield.hasExpired(YieldIntervalMs)) &&
-                !yield())
-                return result;
-        }
-    }
-    flush();
-    return result;
+    return ListFileReader(path, list).readRest(stopRequested);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class SlotList;
 
@@ -61,14 +62,42 @@ bool removeListFile(const QString &path);
 struct ListFileRead {
     /// False when there was no regular file to read at the path.
     bool opened = false;
+    /// Entries of the file appended to the list.
+    qint64 taken = 0;
     /// Entries of the file that the list had no room for.
     qint64 leftOut = 0;
+    /// The file was written, or another file put at its path, while it was read. The read
+    /// stopped there: the list keeps what came before the change and nothing after it.
+    bool changed = false;
+};
+
+/// Reads one list file into a list in two steps: a first part at once, and the rest while the
+/// event loop runs. Between the two the file is closed; the rest is read only from the same
+/// unchanged file.
+class ListFileReader {
+public:
+    ListFileReader(const QString &path, SlotList &list);
+    ~ListFileReader();
+    ListFileReader(const ListFileReader &) = delete;
+    ListFileReader &operator=(const ListFileReader &) = delete;
+
+    /// Appends entries without letting the event loop run until the list has gained entries
+    /// of them, no more can be taken, or a bounded number of bytes has been read.
+    void readHead(int entries);
+    /// Whether the read is over: the file was read to its end, or could not be read on.
+    bool isOver() const;
+    /// Appends the rest as readListFile does and tells what became of the whole read.
+    ListFileRead readRest(const std::function<bool()> &stopRequested = {});
+
+private:
+    class State;
+    std::unique_ptr<State> d;
 };
 
 /// Appends every entry of the file at path to list, letting the event loop run while it reads
 /// so that the window stays responsive. Commands that run meanwhile see the list as far as it
 /// has been read; the rest is appended after whatever they left. Once the list is full, the rest
-/// of the file is only counted. The read stops early when the list is destroyed, or when
-/// stopRequested (when given) turns true while it yields.
+/// of the file is only counted. The read stops early when the list is destroyed, when
+/// stopRequested (when given) turns true while it yields, or when the file changes under it.
 ListFileRead readListFile(const QString &path, SlotList &list,
                           const std::function<bool()> &stopRequested = {});

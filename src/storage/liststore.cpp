@@ -13,31 +13,65 @@ ListStore::ListStore(const ListFiles &files, SlotList *names, SlotList *launches
     , m_launches(launches)
 {}
 
+ListStore::~ListStore() = default;
+
 void ListStore::read(const QString &namesPath, const QString &launchesPath)
+{
+    beginRead(namesPath, launchesPath, 0);
+    finishRead();
+}
+
+void ListStore::beginRead(const QString &namesPath, const QString &launchesPath, int entries)
 {
     if (m_reading)
         return;
     m_reading = true;
     m_stopRequested = false;
     emit readingChanged(true);
+    m_namesReader = std::make_unique<ListFileReader>(namesPath, *m_names);
+    m_launchesReader = std::make_unique<ListFileReader>(launchesPath, *m_launches);
+    m_namesReader->readHead(entries);
+    m_launchesReader->readHead(entries);
+    m_paths = {namesPath, launchesPath};
+    // Files that the first part held whole leave nothing to wait for.
+    if (entries > 0 && m_namesReader->isOver() && m_launchesReader->isOver())
+        finishRead();
+}
+
+void ListStore::finishRead()
+{
+    if (!m_reading || !m_namesReader)
+        return;
     const auto done = qScopeGuard([this] {
+        m_namesReader.reset();
+        m_launchesReader.reset();
         m_reading = false;
         emit readingChanged(false);
     });
 
     QStringList leftOut;
-    const auto readOne = [&](const QString &path, SlotList &list) {
-        const ListFileRead read = readListFile(path, list, [this] { return m_stopRequested; });
+    QStringList changed;
+    const auto readOne = [&](ListFileReader &reader, const QString &path) {
+        const ListFileRead read = reader.readRest([this] { return m_stopRequested; });
+        const QString name = QDir::toNativeSeparators(path);
         if (read.leftOut > 0)
             leftOut.append(
                 tr("%1: %n entries left out", nullptr, int(qMin<qint64>(read.leftOut, INT_MAX)))
-                    .arg(QDir::toNativeSeparators(path)));
+                    .arg(name));
+        if (read.changed)
+            changed.append(
+                tr("%1: %n entries taken before the change", nullptr, int(read.taken)).arg(name));
     };
-    readOne(namesPath, *m_names);
     if (!m_stopRequested)
-        readOne(launchesPath, *m_launches);
-    if (!leftOut.isEmpty() && !m_stopRequested)
+        readOne(*m_namesReader, m_paths.first);
+    if (!m_stopRequested)
+        readOne(*m_launchesReader, m_paths.second);
+    if (m_stopRequested)
+        return;
+    if (!leftOut.isEmpty())
         emit entriesLeftOut(leftOut);
+    if (!changed.isEmpty())
+        emit filesChanged(changed);
 }
 
 QStringList ListStore::write(const QString &namesPath, const QString &launchesPath) const

@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <memory>
+#include <utility>
+
 class SlotList;
 
 /// Moves the two lists between the window and pairs of list files: the name list always first,
@@ -15,6 +18,7 @@ class ListStore : public QObject {
 public:
     ListStore(const ListFiles &files, SlotList *names, SlotList *launches,
               QObject *parent = nullptr);
+    ~ListStore() override;
 
     const ListFiles &files() const { return m_files; }
     SlotList *names() const { return m_names; }
@@ -24,6 +28,12 @@ public:
     /// launch list, letting the event loop run meanwhile. Entries that found no room are
     /// reported once, after both reads, through entriesLeftOut().
     void read(const QString &namesPath, const QString &launchesPath);
+    /// Begins a read as read() does, but appends only the first entries of each file at once,
+    /// without letting the event loop run; finishRead() reads the rest. isReading() holds from
+    /// here until the read ends.
+    void beginRead(const QString &namesPath, const QString &launchesPath, int entries);
+    /// Reads what beginRead() left, letting the event loop run meanwhile, and ends the read.
+    void finishRead();
     /// Writes the name list to namesPath and the launch list to launchesPath as a pair: both
     /// files are prepared in full before either replaces its old file, so that on any failure
     /// both stay as they were. Returns nothing on success, else one line for each file that
@@ -40,6 +50,9 @@ signals:
     /// A read found more entries than a list could take: one line for each such file, naming it
     /// and how many entries were left out.
     void entriesLeftOut(const QStringList &files);
+    /// Files were changed by another program while they were read: one line for each, naming it
+    /// and how many of its entries were taken before the change.
+    void filesChanged(const QStringList &files);
 
 private:
     ListFiles m_files;
@@ -47,4 +60,7 @@ private:
     SlotList *m_launches;
     bool m_reading = false;
     bool m_stopRequested = false;
+    std::unique_ptr<ListFileReader> m_namesReader;
+    std::unique_ptr<ListFileReader> m_launchesReader;
+    std::pair<QString, QString> m_paths;
 };

@@ -4,34 +4,43 @@
 #include "regularfile.h"
 #include "slotlist.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
-// A fingerprint of a sequence of entries: each entry's length goes in before its text, so that
-// no two different lists give the same stream.
+// A fingerprint of a sequence of entries: two chains of Qt's string hash with different seeds,
+// 128 bits together, each entry's hash seeded by everything before it, so that order counts.
+// Several times faster than a cryptographic hash, and nobody forges list entries to fool it.
 class Print {
 public:
     void add(const QString &entry)
     {
-        const qint64 length = entry.size();
-        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(&length), sizeof length));
-        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(entry.constData()),
-                                      entry.size() * qsizetype(sizeof(QChar))));
+        m_first = qHash(QStringView(entry), m_first);
+        m_second = qHash(QStringView(entry), m_second ^ 0x9e3779b97f4a7c15ULL);
         ++m_count;
     }
     // The count ends each list, which also separates the two lists of a pair.
     void endList()
     {
-        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(&m_count), sizeof m_count));
+        m_first = qHash(m_count, m_first);
+        m_second = qHash(m_count, m_second ^ 0x9e3779b97f4a7c15ULL);
         m_count = 0;
     }
-    QByteArray result() const { return m_hash.result(); }
+    QByteArray result() const
+    {
+        QByteArray bytes(sizeof m_first + sizeof m_second, Qt::Uninitialized);
+        memcpy(bytes.data(), &m_first, sizeof m_first);
+        memcpy(bytes.data() + sizeof m_first, &m_second, sizeof m_second);
+        return bytes;
+    }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha1};
+    size_t m_first = 0x5ca1ab1e;
+    size_t m_second = 0x0ddba11;
     qint64 m_count = 0;
 };
 

@@ -328,7 +328,8 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.lists()->names()->count(), 20000);
+    // Beyond the buttons' names, the lists are read once the window is on the screen.
+    QTRY_COMPARE(window.lists()->names()->count(), 20000);
 
     QTimer::singleShot(0, &window, &QWidget::close);
     item(window, "da1")->trigger();

@@ -41,14 +41,7 @@ QList<ModalBox> boxesAfter(const std::function<void()> &step,
         if (!box || answers.isEmpty() || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        ModalBox read;
-        read.seen = true;
-        read.title = box->windowTitle();
-        read.text = box->text();
-        read.icon = box->icon();
-        for (QAbstractButton *button : box->buttons())
-            read.buttons.append(button->text().remove(u'&'));
-        seen.append(read);
+        seen.append(readModalBox(box));
         const QMessageBox::StandardButton answer = answers.takeFirst();
         if (answer == QMessageBox::NoButton)
             QTest::keyClick(box, Qt::Key_Escape);
@@ -250,6 +243,13 @@ void TestWindowUse::theTitleMarksUnsavedEdits()
     QTRY_VERIFY(!window.isWindowModified());
     QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    "));
 
+    // An entry changed in place (as the button editor does) counts; changed back, it does not.
+    SlotList *names = window.lists()->names();
+    QVERIFY(names->setEntry(0, QStringLiteral("Nautilus")));
+    QTRY_VERIFY(window.isWindowModified());
+    QVERIFY(names->setEntry(0, QStringLiteral("Files")));
+    QTRY_VERIFY(!window.isWindowModified());
+
     // Data, Exit saves and closes without a question.
     addName(window, "Clock");
     QTRY_VERIFY(window.isWindowModified());
@@ -298,10 +298,10 @@ void TestWindowUse::layoutAtEachSize()
     if (size == "maximized") {
         window.showMaximized();
         QTRY_VERIFY(window.isMaximized());
-        // To the pixel that a scale factor's rounding costs.
+        // To the pixels that a scale factor's rounding of the frame's edges costs.
         const QSize available = window.screen()->availableGeometry().size();
-        QTRY_VERIFY2(qAbs(window.frameGeometry().width() - available.width()) <= 4 &&
-                         qAbs(window.frameGeometry().height() - available.height()) <= 4,
+        QTRY_VERIFY2(qAbs(window.frameGeometry().width() - available.width()) <= 8 &&
+                         qAbs(window.frameGeometry().height() - available.height()) <= 8,
                      qPrintable(QStringLiteral("%1x%2 on %3x%4")
                                     .arg(window.frameGeometry().width())
                                     .arg(window.frameGeometry().height())

@@ -133,7 +133,11 @@ void TestSlotGestures::menuOpensFromTheKeyboard()
     QCOMPARE(itemTexts(menu).first(), "Edit Button 88…");
     // Under the button, where the keyboard's user looks.
     QCOMPARE(menu->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y());
-    menu->hide();
+    // Enter chooses the first item at once.
+    QSignalSpy edits(m_board, &LaunchBoard::editRequested);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(edits.count(), 1);
+    QCOMPARE(edits.first().first().toInt(), 88);
 }
 
 void TestSlotGestures::clickWithinTheDragDistanceStarts()

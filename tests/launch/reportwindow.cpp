@@ -1,10 +1,11 @@
 // A small window program for the tests that start programs on Wayland: writes down the
-// activation token it was given, its window state and whether it is active, to REPORT, again
-// whenever they change. With "activate" it asks to be activated once shown, as many programs do.
-// Usage: pellumo_reportwindow REPORT [activate]
+// activation token it was given, its window state, whether it is active, its size and the
+// screen's free area, to REPORT, again whenever they change. With "activate" it asks to be
+// activated once shown, as many programs do. Usage: pellumo_reportwindow REPORT [activate]
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -27,10 +28,16 @@ int main(int argc, char *argv[])
     QByteArray written;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
+        const QSize screenSize =
+            window.screen() ? window.screen()->availableGeometry().size() : QSize();
         const QByteArray text = "pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
                                 "\ntoken=" + (token.isEmpty() ? "(none)" : token) +
                                 "\nmaximized=" + (window.isMaximized() ? "1" : "0") +
-                                "\nactive=" + (window.isActiveWindow() ? "1" : "0") + '\n';
+                                "\nactive=" + (window.isActiveWindow() ? "1" : "0") +
+                                "\nwidth=" + QByteArray::number(window.width()) +
+                                "\nheight=" + QByteArray::number(window.height()) +
+                                "\nscreenwidth=" + QByteArray::number(screenSize.width()) +
+                                "\nscreenheight=" + QByteArray::number(screenSize.height()) + '\n';
         if (text == written)
             return;
         QFile file(report + QStringLiteral(".part"));

@@ -201,21 +201,34 @@ void TestActivation::windowOfAppId_data()
     QTest::addColumn<QString>("appId");
     QTest::addColumn<quint64>("announced");
     QTest::addColumn<int>("expected");
+    // Past the moment in which a window that names nothing may still be the start's.
+    QTest::addColumn<bool>("stale");
     const QList<QStringList> two{{"gedit", "org.gnome.gedit"}, {"kate", "org.kde.kate"}};
-    QTest::newRow("by file name") << two << QList<quint64>{0, 0} << "kate" << quint64(1) << 1;
+    QTest::newRow("by file name") << two << QList<quint64>{0, 0} << "kate" << quint64(1) << 1
+                                  << false;
     QTest::newRow("by desktop id, any case")
-        << two << QList<quint64>{0, 0} << "org.gnome.Gedit" << quint64(1) << 0;
+        << two << QList<quint64>{0, 0} << "org.gnome.Gedit" << quint64(1) << 0 << false;
     QTest::newRow("unknown, two awaited: none")
-        << two << QList<quint64>{0, 0} << "xterm" << quint64(1) << -1;
+        << two << QList<quint64>{0, 0} << "xterm" << quint64(1) << -1 << false;
     QTest::newRow("unknown, one awaited: that one")
-        << QList<QStringList>{{"sh"}} << QList<quint64>{0} << "xterm" << quint64(1) << 0;
+        << QList<QStringList>{{"sh"}} << QList<quint64>{0} << "xterm" << quint64(1) << 0 << false;
     QTest::newRow("no app id, one awaited: that one")
-        << QList<QStringList>{{"sh"}} << QList<quint64>{0} << "" << quint64(1) << 0;
+        << QList<QStringList>{{"sh"}} << QList<quint64>{0} << "" << quint64(1) << 0 << false;
     QTest::newRow("announced before the start: none")
-        << QList<QStringList>{{"kate"}} << QList<quint64>{5} << "kate" << quint64(5) << -1;
+        << QList<QStringList>{{"kate"}} << QList<quint64>{5} << "kate" << quint64(5) << -1 << false;
+    QTest::newRow("reversed domain ending in the file name")
+        << two << QList<quint64>{0, 0} << "org.example.Kate" << quint64(1) << 1 << false;
+    QTest::newRow("reversed domain of another name: none")
+        << QList<QStringList>{{"kate"}, {"sh"}} << QList<quint64>{0, 0} << "org.kate.editor"
+        << quint64(1) << -1 << false;
+    QTest::newRow("unknown, one awaited, no longer fresh: none")
+        << QList<QStringList>{{"sleep"}} << QList<quint64>{0} << "xterm" << quint64(1) << -1
+        << true;
+    QTest::newRow("named, no longer fresh: still taken")
+        << QList<QStringList>{{"kate"}} << QList<quint64>{0} << "kate" << quint64(1) << 0 << true;
     QTest::newRow("the later start of two with the name")
         << QList<QStringList>{{"kate"}, {"kate"}} << QList<quint64>{3, 1} << "kate" << quint64(2)
-        << 1;
+        << 1 << false;
 }
 
 void TestActivation::windowOfAppId()
@@ -225,10 +238,15 @@ void TestActivation::windowOfAppId()
     QFETCH(QString, appId);
     QFETCH(quint64, announced);
     QFETCH(int, expected);
+    QFETCH(bool, stale);
     std::vector<WatchedStart> watched;
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
         watched.push_back({100 + i, names[i], since[i], {}});
-    QCOMPARE(startOfAppId(watched, appId, announced), expected);
+        watched.back().age.start();
+    }
+    if (stale)
+        QTest::qWait(2);
+    QCOMPARE(startOfAppId(watched, appId, announced, stale ? 0 : AnonymousWindowMs), expected);
 }
 
 void TestActivation::watchEnds_data()

@@ -1,5 +1,6 @@
 #include "launchboard.h"
 #include "launcher.h"
+#include "launchfeedback.h"
 #include "programstarter.h"
 #include "slotlist.h"
 #include "waylandclient.h"
@@ -67,9 +68,20 @@ class TestWaylandLaunch : public QObject {
 private slots:
     void initTestCase();
     void clickStartsTheProgramInFront();
+    void aWindowOfAnotherProgramIsLeftAlone();
+    void maximizedAtTheFullSize();
+    void aFailureAfterTheTokenIsShown();
+    void clicksRightBeforeClosingAllStart();
     void cleanup();
 
 private:
+    // From here on, the placer's protocol log goes to m_debugLog.
+    void captureProtocolLog();
+    bool logged(const QByteArray &text) const;
+    void makeStarter();
+    // Button 1 starts commandLine, the others what initTestCase set.
+    void setFirstLaunch(const QString &commandLine);
+
     // A real click through the compositor where it takes input from a test, else one through Qt.
     void click(QAbstractButton *button);
     void clickThroughMutter(QAbstractButton *button);
@@ -78,8 +90,10 @@ private:
     QTemporaryDir m_dir;
     QWidget m_host;
     LaunchBoard *m_board = new LaunchBoard(&m_host);
+    LaunchFeedback *m_feedback = new LaunchFeedback(&m_host);
     SlotList m_names;
     SlotList m_launches;
+    QStringList m_otherLaunches;
     std::unique_ptr<ProgramStarter> m_starter;
     std::unique_ptr<Launcher> m_launcher;
     QString m_debugLog;
@@ -97,10 +111,21 @@ void TestWaylandLaunch::initTestCase()
     // was sent: in the protocol log of the placer's connection, which is made here.
     if (m_compositor == "sway")
         qputenv("WAYLAND_DEBUG", "client");
-    m_starter = createProgramStarter();
+    makeStarter();
     qunsetenv("WAYLAND_DEBUG");
-    m_launcher = std::make_unique<Launcher>(&m_names, &m_launches, m_starter.get());
-    connect(m_board, &LaunchBoard::slotClicked, m_launcher.get(), &Launcher::launchSlot);
+    // Buttons 2 to 4: programs that open no window but leave a trace; 5: one that opens none
+    // for a while; 6: a file the system cannot run.
+    for (const char *ran : {"ran2", "ran3", "ran4"})
+        m_otherLaunches.append(QStringLiteral("touch %1").arg(m_dir.filePath(ran)));
+    m_otherLaunches.append(QStringLiteral("sleep 30"));
+    const QString noInterpreter = m_dir.filePath("no-interpreter");
+    QFile script(noInterpreter);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("echo a script without its #! line\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    m_otherLaunches.append(noInterpreter);
+    setFirstLaunch(QStringLiteral("true"));
     // Full screen where the click is a real one, so that a button's place in the window is its
     // place on the screen.
     if (m_compositor != "sway")
@@ -109,6 +134,43 @@ void TestWaylandLaunch::initTestCase()
         m_host.show();
     QVERIFY(QTest::qWaitForWindowActive(&m_host, 15000));
     QTest::qWait(200);
+}
+
+void TestWaylandLaunch::makeStarter()
+{
+    m_launcher.reset();
+    m_starter = createProgramStarter();
+    m_launcher = std::make_unique<Launcher>(&m_names, &m_launches, m_starter.get());
+    connect(m_board, &LaunchBoard::slotClicked, m_launcher.get(), &Launcher::launchSlot);
+    // As the window shows them.
+    connect(m_launcher.get(), &Launcher::launchFailed, m_feedback,
+            [this](int slot, const QString &problem) {
+                m_feedback->showAt(m_board->button(slot), problem);
+            });
+}
+
+void TestWaylandLaunch::setFirstLaunch(const QString &commandLine)
+{
+    m_launches.removeAll();
+    m_launches.append(commandLine);
+    m_launches.append(m_otherLaunches);
+}
+
+void TestWaylandLaunch::captureProtocolLog()
+{
+    m_debugLog = m_dir.filePath("wayland-debug.log");
+    if (m_savedError < 0)
+        m_savedError = dup(STDERR_FILENO);
+    const int log =
+        open(QFile::encodeName(m_debugLog).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(log, STDERR_FILENO);
+    ::close(log);
+}
+
+bool TestWaylandLaunch::logged(const QByteArray &text) const
+{
+    QFile log(m_debugLog);
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains(text);
 }
 
 void TestWaylandLaunch::click(QAbstractButton *button)
@@ -182,18 +244,12 @@ void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
 void TestWaylandLaunch::clickStartsTheProgramInFront()
 {
     const QString report = m_dir.filePath("report");
-    m_launches.append(QStringLiteral("%1 %2%3").arg(PELLUMO_REPORTWINDOW, report,
-                                                    m_compositor == "mutter" ? " activate" : ""));
+    setFirstLaunch(QStringLiteral("%1 %2%3").arg(PELLUMO_REPORTWINDOW, report,
+                                                 m_compositor == "mutter" ? " activate" : ""));
 
     // The protocol log goes to the standard error; keep it for the checks below.
-    m_debugLog = m_dir.filePath("wayland-debug.log");
-    if (m_compositor == "sway") {
-        m_savedError = dup(STDERR_FILENO);
-        const int log =
-            open(QFile::encodeName(m_debugLog).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(log, STDERR_FILENO);
-        ::close(log);
-    }
+    if (m_compositor == "sway")
+        captureProtocolLog();
     click(m_board->button(1));
     // The click reached the launcher.
     QTRY_COMPARE_WITH_TIMEOUT(m_launches.selection(), 0, 15000);
@@ -209,12 +265,9 @@ void TestWaylandLaunch::clickStartsTheProgramInFront()
         QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
         // sway focuses a new window by itself, so the placer's requests may still be on their
         // way when the focus is seen.
-        const auto sent = [this](const char *request) {
-            QFile log(m_debugLog);
-            return log.open(QIODevice::ReadOnly) && log.readAll().contains(request);
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(sent(".set_maximized()"), "no maximize request was sent", 15000);
-        QTRY_VERIFY2_WITH_TIMEOUT(sent(".activate("), "no activate request was sent", 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(".set_maximized()"), "no maximize request was sent",
+                                  15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(".activate("), "no activate request was sent", 15000);
     } else {
         // The program asks to come to the front with its token, and Mutter grants it.
         QVERIFY(readReport(report).value("token") != "(none)");
@@ -222,6 +275,83 @@ void TestWaylandLaunch::clickStartsTheProgramInFront()
     }
     // The launcher lost the focus to it.
     QTRY_VERIFY(!m_host.isActiveWindow());
+}
+
+void TestWaylandLaunch::aWindowOfAnotherProgramIsLeftAlone()
+{
+    if (m_compositor != "sway")
+        QSKIP("only wlroots compositors tell a window by its name alone");
+    captureProtocolLog();
+    // A program that opens no window is awaited...
+    QTest::mouseClick(m_board->button(5), Qt::LeftButton);
+    QCOMPARE(m_launches.selection(), 4);
+    // ...when, well after its start, another program opens one.
+    QTest::qWait(2000);
+    const QString report = m_dir.filePath("report");
+    QProcess other;
+    other.setProgram(PELLUMO_REPORTWINDOW);
+    other.setArguments({report});
+    other.startDetached();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+    // Its announcement is complete with the first "done" after its app id.
+    QTRY_VERIFY_WITH_TIMEOUT(logged("app_id(\"pellumo_reportwindow\")"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [this] {
+            QFile log(m_debugLog);
+            if (!log.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = log.readAll();
+            return text.indexOf(".done()", text.indexOf("app_id(\"pellumo_reportwindow\")")) > 0;
+        }(),
+        15000);
+    QTest::qWait(100);
+    QVERIFY2(!logged(".set_maximized()"), "another program's window was maximized");
+    QVERIFY2(!logged(".activate("), "another program's window was activated");
+}
+
+void TestWaylandLaunch::maximizedAtTheFullSize()
+{
+    if (m_compositor != "kwin")
+        QSKIP("only KWin lets another program maximize a window and reports it");
+    // Each start races the window's own first configure; several starts show whether the
+    // placer waits for the window to be mapped.
+    for (int start = 0; start < 5; ++start) {
+        const QString report = m_dir.filePath(QStringLiteral("sized%1").arg(start));
+        setFirstLaunch(QStringLiteral("%1 %2").arg(PELLUMO_REPORTWINDOW, report));
+        // The placer finds the window by its process: no real click is needed.
+        QTest::mouseClick(m_board->button(1), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("maximized"), "1", 15000);
+        // Drawn at the full size, not merely marked maximized.
+        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("width"),
+                                  readReport(report).value("screenwidth"), 15000);
+        const QMap<QString, QString> values = readReport(report);
+        QVERIFY2(values.value("height").toInt() > values.value("screenheight").toInt() / 2,
+                 qPrintable(values.value("height")));
+        kill(pid_t(values.value("pid").toLongLong()), SIGTERM);
+    }
+}
+
+void TestWaylandLaunch::aFailureAfterTheTokenIsShown()
+{
+    QTest::mouseClick(m_board->button(6), Qt::LeftButton);
+    QCOMPARE(m_launches.selection(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(m_feedback->isVisible(), 15000);
+    QVERIFY2(m_feedback->text().contains("Exec format error"), qPrintable(m_feedback->text()));
+    m_feedback->dismiss();
+}
+
+void TestWaylandLaunch::clicksRightBeforeClosingAllStart()
+{
+    // Three clicks, and the launcher goes before any token can have come.
+    for (int slot = 2; slot <= 4; ++slot)
+        QTest::mouseClick(m_board->button(slot), Qt::LeftButton);
+    m_launcher.reset();
+    m_starter.reset();
+    for (int slot = 2; slot <= 4; ++slot)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath(QStringLiteral("ran%1").arg(slot))),
+                                 15000);
+    makeStarter();
 }
 
 void TestWaylandLaunch::cleanup()

@@ -47,6 +47,10 @@ private slots:
     void newFilesArePrivate();
     void readLetsCommandsRunAndSeeTheListSoFar();
     void readSurvivesTheListGoing();
+    void passingOverAHugeLineYields_data();
+    void passingOverAHugeLineYields();
+    void fileChangedUnderTheReadStopsIt_data();
+    void fileChangedUnderTheReadStopsIt();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -322,6 +326,120 @@ void TestListFiles::readSurvivesTheListGoing()
     QPointer<SlotList> watch(list);
     QVERIFY(readListFile(path, *list).opened);
     QVERIFY(watch.isNull());
+}
+
+void TestListFiles::passingOverAHugeLineYields_data()
+{
+    // Sparse files: their NUL bytes cost no disk.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<qint64>("nulBytes");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<qint64>("leftOut");
+    constexpr qint64 GiB = qint64(1) << 30;
+    QTest::newRow("1 GiB of NUL bytes")
+        << QByteArray() << GiB << QByteArray() << QStringList() << qint64(1);
+    QTest::newRow("names, then 1 GiB without a line end, then more names")
+        << QByteArray("one\r\ntwo\r\n") << GiB << QByteArray("\r\nthree\r\nfour\r\n")
+        << QStringList{"one", "two"} << qint64(3);
+}
+
+void TestListFiles::passingOverAHugeLineYields()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(qint64, nulBytes);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, entries);
+    QFETCH(qint64, leftOut);
+    const QString path = m_dir->filePath("list1dat.dat");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+        QVERIFY(file.resize(before.size() + nulBytes));
+        QVERIFY(file.seek(before.size() + nulBytes));
+        QCOMPARE(file.write(after), after.size());
+    }
+
+    // The first part, read before the window shows, stops at the line that is too long.
+    SlotList list;
+    ListFileReader reader(path, list);
+    reader.readHead(88);
+    QCOMPARE(list.entries(), entries);
+    QVERIFY(!reader.isOver());
+
+    // Passing over the line, the read lets the window handle its events all along.
+    int turns = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start();
+    const ListFileRead read = reader.readRest();
+    QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+    QCOMPARE(list.entries(), entries);
+    QCOMPARE(read.leftOut, leftOut);
+    QVERIFY(!read.changed);
+}
+
+void TestListFiles::fileChangedUnderTheReadStopsIt_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten shorter in place") << "shorter";
+    QTest::newRow("appended to") << "appended";
+    QTest::newRow("same size, written anew") << "touched";
+    QTest::newRow("replaced by another file") << "replaced";
+    QTest::newRow("changed before the rest is read") << "between";
+}
+
+void TestListFiles::fileChangedUnderTheReadStopsIt()
+{
+    QFETCH(QString, change);
+    // Entries of 200 bytes: the file spans several of the pieces the reader reads at a time.
+    QStringList entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.append(QStringLiteral("old %1 ").arg(i, 5, 10, QLatin1Char('0')) +
+                       QString(190, u'o'));
+    const QString path = m_dir->filePath("list1dat.dat");
+    QVERIFY(writeListFile(path, entries));
+
+    const auto changeFile = [&] {
+        if (change == "replaced") {
+            QVERIFY(writeListFile(path, {"new"}));
+            return;
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (change == "shorter") {
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (change == "appended") {
+            QVERIFY(file.seek(file.size()));
+            file.write("new\r\n");
+        } else {
+            // Another program writes the same number of bytes: only the time tells.
+            QVERIFY(file.seek(2 << 20));
+            file.write("new, new");
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+        }
+    };
+
+    SlotList list;
+    ListFileReader reader(path, list);
+    reader.readHead(88);
+    QCOMPARE(list.count(), 88);
+    if (change == "between")
+        changeFile();
+    else
+        QTimer::singleShot(0, &list, changeFile);
+    const ListFileRead read = reader.readRest();
+
+    QVERIFY(read.changed);
+    // Only entries of the old file, in their order, and none after the change.
+    QVERIFY2(list.count() < entries.size(), qPrintable(QString::number(list.count())));
+    QVERIFY(list.entries() == entries.first(list.count()));
+    QCOMPARE(read.taken, list.count());
 }
 
 QTEST_MAIN(TestListFiles)

@@ -35,7 +35,7 @@ inline void put(const QString &path, const QByteArray &bytes)
 /// with the reason given there.
 class RecordingStarter : public ProgramStarter {
 public:
-    StartResult start(const QString &commandLine) override
+    StartResult start(const QString &commandLine, const LateFailure & = {}) override
     {
         started.append(commandLine);
         const auto failure = failures.constFind(commandLine);
@@ -82,20 +82,29 @@ bool answerModal(const std::function<void()> &step, const std::function<void(T *
     return seen;
 }
 
+/// What box shows.
+inline ModalBox readModalBox(const QMessageBox *box)
+{
+    ModalBox seen;
+    seen.seen = true;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.informativeText = box->informativeText();
+    seen.icon = box->icon();
+    seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+    for (QAbstractButton *button : box->buttons())
+        seen.buttons.append(button->text().remove(u'&'));
+    return seen;
+}
+
 /// Runs step, reads the modal message box it opens and closes it with answer (OK unless told);
 /// seen stays false when no box opened.
 inline ModalBox modalBoxAfter(const std::function<void()> &step,
                               QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
     ModalBox seen;
-    seen.seen = answerModal<QMessageBox>(step, [&](QMessageBox *box) {
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.informativeText = box->informativeText();
-        seen.icon = box->icon();
-        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons.append(button->text().remove(u'&'));
+    answerModal<QMessageBox>(step, [&](QMessageBox *box) {
+        seen = readModalBox(box);
         box->button(answer)->click();
     });
     return seen;

@@ -1,0 +1,253 @@
+#include "launchboard.h"
+#include "launcherwindow.h"
+#include "listsframe.h"
+#include "programstarter.h"
+#include "slotlist.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray numberedFile(const char *prefix, int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += prefix + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+QStringList numbered(const char *prefix, int count)
+{
+    QStringList entries;
+    for (int i = 1; i <= count; ++i)
+        entries.append(QLatin1String(prefix) + QString::number(i));
+    return entries;
+}
+
+// What the window looked like when it was first painted.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(LauncherWindow &window)
+        : m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool seen = false;
+    QStringList captions;
+    int names = -1;
+    int launches = -1;
+    bool loadEnabled = true;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
+                captions.append(m_window.board()->caption(slot));
+            names = m_window.lists()->names()->count();
+            launches = m_window.lists()->launches()->count();
+            loadEnabled = m_window.findChild<QAction *>("da1")->isEnabled();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    LauncherWindow &m_window;
+};
+
+// Runs action once, as soon as the name list holds more than the buttons' entries and the read
+// is still going.
+class DuringRead : public QObject {
+public:
+    DuringRead(SlotList *list, std::function<void()> action)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this, list, action] {
+            const int count = list->count();
+            if (count > LaunchBoard::SlotCount && count < SlotList::MaxEntries) {
+                m_timer.stop();
+                ran = true;
+                action();
+            }
+        });
+        m_timer.start();
+    }
+
+    bool ran = false;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void fullListsFollowTheFirstPaint();
+    void listCommandsWaitForTheRead_data();
+    void listCommandsWaitForTheRead();
+    void closingDuringTheRead_data();
+    void closingDuringTheRead();
+    void hugeLineKeepsTheWindowResponsive();
+
+private:
+    void writeFullLists();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingStarter m_starter;
+    QByteArray m_names;
+    QByteArray m_launches;
+};
+
+void TestStartup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestStartup::writeFullLists()
+{
+    m_names = numberedFile("Button ", SlotList::MaxEntries);
+    m_launches = numberedFile("/usr/bin/program-", SlotList::MaxEntries);
+    put(m_dir->filePath("list1dat.dat"), m_names);
+    put(m_dir->filePath("list2dat.dat"), m_launches);
+}
+
+void TestStartup::fullListsFollowTheFirstPaint()
+{
+    writeFullLists();
+    LauncherWindow window(m_dir->path(), &m_starter);
+    FirstPaint paint(window);
+    window.startup();
+    window.showCentred();
+    QTRY_VERIFY(paint.seen);
+
+    // Shown before the read ended, with every button named at once.
+    QCOMPARE(paint.captions, numbered("Button ", LaunchBoard::SlotCount));
+    QVERIFY2(paint.names < SlotList::MaxEntries, qPrintable(QString::number(paint.names)));
+    QVERIFY2(paint.launches < SlotList::MaxEntries, qPrintable(QString::number(paint.launches)));
+    QVERIFY(!paint.loadEnabled);
+
+    QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
+    QCOMPARE(window.lists()->names()->entries(), numbered("Button ", SlotList::MaxEntries));
+    QCOMPARE(window.lists()->launches()->entries(),
+             numbered("/usr/bin/program-", SlotList::MaxEntries));
+    QCOMPARE(window.lists()->names()->selection(), -1);
+    QCOMPARE(window.board()->caption(LaunchBoard::SlotCount), QStringLiteral("Button 88"));
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
+}
+
+void TestStartup::listCommandsWaitForTheRead_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Data, Load") << "da1";
+    QTest::newRow("Data, Clear") << "da2";
+    QTest::newRow("Data, Save") << "da3";
+    QTest::newRow("Data, UpDate") << "da6";
+    QTest::newRow("Data, Exit") << "da5";
+    QTest::newRow("Backups, Load") << "bu2";
+    QTest::newRow("Backups, Save") << "bu1";
+}
+
+void TestStartup::listCommandsWaitForTheRead()
+{
+    QFETCH(QString, command);
+    writeFullLists();
+    put(m_dir->filePath("list1bkup.dat"), "backup\r\n");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    bool enabled = true;
+    DuringRead during(window.lists()->names(), [&] {
+        QAction *action = window.findChild<QAction *>(command);
+        enabled = action->isEnabled();
+        action->trigger();
+    });
+    window.showCentred();
+    QTRY_VERIFY(during.ran);
+    QVERIFY(!enabled);
+
+    QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.lists()->names()->entries(), numbered("Button ", SlotList::MaxEntries));
+    QCOMPARE(window.lists()->launches()->count(), SlotList::MaxEntries);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
+    QCOMPARE(contents(m_dir->filePath("list2dat.dat")), m_launches);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             (QStringList{"list1bkup.dat", "list1dat.dat", "list2dat.dat"}));
+}
+
+void TestStartup::closingDuringTheRead_data()
+{
+    QTest::addColumn<bool>("beforePaint");
+    QTest::newRow("before the first paint") << true;
+    QTest::newRow("while the rest is read") << false;
+}
+
+void TestStartup::closingDuringTheRead()
+{
+    QFETCH(bool, beforePaint);
+    writeFullLists();
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    std::unique_ptr<DuringRead> during;
+    if (!beforePaint)
+        during = std::make_unique<DuringRead>(window.lists()->names(), [&] { window.close(); });
+    window.showCentred();
+    if (beforePaint)
+        window.close();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!during || during->ran);
+
+    // The read stopped; nothing was written, and nothing more happens afterwards.
+    QVERIFY(window.lists()->names()->count() < SlotList::MaxEntries);
+    QTest::qWait(50);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
+    QCOMPARE(contents(m_dir->filePath("list2dat.dat")), m_launches);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestStartup::hugeLineKeepsTheWindowResponsive()
+{
+    // A names file of 1 GiB of NUL bytes, one line without an end, costs no disk when sparse.
+    const QString names = m_dir->filePath("list1dat.dat");
+    {
+        QFile file(names);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30));
+    }
+    put(m_dir->filePath("list2dat.dat"), "xterm\r\n");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    FirstPaint paint(window);
+    window.startup();
+    int turns = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start();
+    const ModalBox box = modalBoxAfter([&] {
+        window.showCentred();
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAction *>("da1")->isEnabled(), 60000);
+    });
+    QVERIFY(paint.seen);
+    QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+    QVERIFY2(box.informativeText.contains("1 entries left out"), qPrintable(box.informativeText));
+    QCOMPARE(window.lists()->names()->count(), 0);
+    QCOMPARE(window.lists()->launches()->entries(), QStringList{"xterm"});
+    QCOMPARE(window.board()->caption(1), QStringLiteral("Command1"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "launchboard.h"
 #include "programicons.h"
+#include "rowchanges.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -42,7 +43,7 @@ LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, const QSt
             qOverload<>(&QTimer::start));
     connect(&m_reading, &QFutureWatcherBase::finished, this, &LaunchIcons::indexRead);
 
-    watch(launches->model());
+    followRowChanges(launches->model(), this, [this](int first) { changedFrom(first); });
     board->installEventFilter(this);
 }
 
@@ -76,18 +77,6 @@ bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_board && event->type() == QEvent::Paint && !m_started)
         QTimer::singleShot(0, this, &LaunchIcons::start);
     return QObject::eventFilter(watched, event);
-}
-
-void LaunchIcons::watch(QAbstractItemModel *model)
-{
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first) { changedFrom(first); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first) { changedFrom(first); });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft) { changedFrom(topLeft.row()); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { changedFrom(0); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { changedFrom(0); });
 }
 
 void LaunchIcons::changedFrom(int position)

@@ -13,7 +13,6 @@
 
 class LaunchBoard;
 class ProgramIconIndex;
-class QAbstractItemModel;
 class SlotList;
 
 /// Shows on each launch button the icon of the program its own launch string starts, found in
@@ -44,7 +43,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void watch(QAbstractItemModel *model);
     void changedFrom(int position);
     void read();
     void indexRead();

@@ -2,6 +2,7 @@
 
 #include "launchboard.h"
 #include "launcher.h"
+#include "rowchanges.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -16,8 +17,11 @@ LaunchToolTips::LaunchToolTips(LaunchBoard *board, const Launcher *launcher, QOb
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &LaunchToolTips::update);
 
-    watch(launcher->names()->model());
-    watch(launcher->launches()->model());
+    // Entries from position 88 on belong to no button; inserting or removing them moves none
+    // that does.
+    const auto changed = [this](int first) { changedFrom(first); };
+    followRowChanges(launcher->names()->model(), this, changed);
+    followRowChanges(launcher->launches()->model(), this, changed);
     // The launch list's selection is what a slot without a launch string starts.
     connect(launcher->launches()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { changedFrom(0); });
@@ -30,20 +34,6 @@ void LaunchToolTips::flush()
         m_pending.stop();
         update();
     }
-}
-
-void LaunchToolTips::watch(QAbstractItemModel *model)
-{
-    // Entries from position 88 on belong to no button; inserting or removing them moves none
-    // that does.
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex &, int first) { changedFrom(first); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex &, int first) { changedFrom(first); });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft) { changedFrom(topLeft.row()); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { changedFrom(0); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { changedFrom(0); });
 }
 
 void LaunchToolTips::changedFrom(int position)

@@ -5,7 +5,6 @@
 
 class LaunchBoard;
 class Launcher;
-class QAbstractItemModel;
 
 /// Keeps each launch button's tooltip, which screen readers read as its description, saying
 /// what a click on it does now. Changes of the lists and of the launch list's selection are
@@ -22,7 +21,6 @@ public:
     void flush();
 
 private:
-    void watch(QAbstractItemModel *model);
     void changedFrom(int position);
     void update();
 

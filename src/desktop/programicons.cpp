@@ -89,13 +89,17 @@ void ProgramIcons::setUpThemeLookup()
 {
     const QStringList dataFolders =
         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // paths with the subfolder of each data folder that exists and is not among them yet.
+    const auto withEach = [&dataFolders](QStringList paths, const QString &subfolder) {
+        for (const QString &folder : dataFolders) {
+            const QString path = folder + u'/' + subfolder;
+            if (!paths.contains(path) && QFileInfo(path).isDir())
+                paths.append(path);
+        }
+        return paths;
+    };
     // Some platforms (offscreen, a bare session) search only Qt's own resources for themes.
-    QStringList themes = QIcon::themeSearchPaths();
-    for (const QString &folder : dataFolders) {
-        const QString icons = folder + QStringLiteral("/icons");
-        if (!themes.contains(icons) && QFileInfo(icons).isDir())
-            themes.append(icons);
-    }
+    const QStringList themes = withEach(QIcon::themeSearchPaths(), QStringLiteral("icons"));
     if (themes != QIcon::themeSearchPaths())
         QIcon::setThemeSearchPaths(themes);
 
@@ -107,12 +111,7 @@ void ProgramIcons::setUpThemeLookup()
         QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 
     // Icons that exist only as pixmaps are found by name there.
-    QStringList fallbacks = QIcon::fallbackSearchPaths();
-    for (const QString &folder : dataFolders) {
-        const QString pixmaps = folder + QStringLiteral("/pixmaps");
-        if (!fallbacks.contains(pixmaps) && QFileInfo(pixmaps).isDir())
-            fallbacks.append(pixmaps);
-    }
+    const QStringList fallbacks = withEach(QIcon::fallbackSearchPaths(), QStringLiteral("pixmaps"));
     if (fallbacks != QIcon::fallbackSearchPaths())
         QIcon::setFallbackSearchPaths(fallbacks);
 }

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Runs a command in a private Wayland session: the named compositor started headless, with a
 # session bus, stopped when the command ends. The command runs on Qt's Wayland platform.
-# Usage: waylandsession.sh kwin|sway|mutter COMMAND [ARGS...]
+# Usage: waylandsession.sh kwin|sway|mutter|gnome-shell COMMAND [ARGS...]
+# gnome-shell loads the extensions found in XDG_DATA_DIRS and enables those named (by uuid, blank
+# separated) in PELLUMO_SHELL_EXTENSIONS.
 set -euo pipefail
 
-if [ -z "${PELLUMO_IN_SESSION_BUS:-}" ]; then
-    PELLUMO_IN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
+# The home and runtime folders are set before the bus starts: services it starts, such as
+# dconf's, must write into them and not into the user's own.
+if [ -z "${PELLUMO_SESSION_WORK:-}" ]; then
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    mkdir -m 700 "$work/runtime"
+    mkdir -p "$work/home" "$work/config" "$work/data/applications" "$work/cache"
+    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+    export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+    PELLUMO_SESSION_WORK=$work exec dbus-run-session -- "$0" "$@"
 fi
+work=$PELLUMO_SESSION_WORK
 compositor=$1
 shift
 
-work=$(mktemp -d)
-chmod 755 "$work"
 cleanup() {
     [ -n "${server:-}" ] && kill "$server" 2>/dev/null
+    [ -n "${system_bus:-}" ] && kill "$system_bus" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$work/runtime"
-mkdir -p "$work/home" "$work/config" "$work/data/applications"
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_RUNTIME_DIR=$work/runtime
 socket=pellumo-$$
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -60,6 +66,27 @@ mutter)
         --wayland-display "$socket" >"$work/compositor.log" 2>&1 &
     server=$!
     ;;
+gnome-shell)
+    # The shell's login-manager code needs a system bus: a private one.
+    dbus-daemon --session --address="unix:path=$work/system_bus" --nofork --nopidfile \
+        >"$work/system_bus.log" 2>&1 &
+    system_bus=$!
+    for _ in $(seq 100); do
+        [ -S "$work/system_bus" ] && break
+        sleep 0.05
+    done
+    export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus
+    enabled=
+    for uuid in ${PELLUMO_SHELL_EXTENSIONS:-}; do
+        enabled="$enabled${enabled:+, }'$uuid'"
+    done
+    gsettings set org.gnome.shell enabled-extensions "[$enabled]"
+    # Tests move the pointer into the top left corner, which would open the overview.
+    gsettings set org.gnome.desktop.interface enable-hot-corners false
+    gnome-shell --headless --virtual-monitor 1280x1024 --wayland --no-x11 \
+        --wayland-display "$socket" >"$work/compositor.log" 2>&1 &
+    server=$!
+    ;;
 *)
     echo "unknown compositor: $compositor" >&2
     exit 2
@@ -77,6 +104,34 @@ for _ in $(seq 300); do
     kill -0 "$server" 2>/dev/null || break
     sleep 0.05
 done
+# The shell takes its name on the bus once its extensions are loaded.
+if [ "$compositor" = gnome-shell ]; then
+    for _ in $(seq 600); do
+        gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner org.gnome.Shell 2>/dev/null |
+            grep -q true && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.05
+    done
+    # It then opens with the overview, as after a log-in; out of it, windows take the focus as
+    # on a desktop in use.
+    overview() {
+        gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method "org.freedesktop.DBus.Properties.$1" org.gnome.Shell OverviewActive "${@:2}"
+    }
+    # Closed while it is still opening, it opens all the same: closed until it stays so.
+    seen=0 closed=0
+    for _ in $(seq 200); do
+        if overview Get 2>/dev/null | grep -q true; then
+            seen=1 closed=0
+            overview Set '<false>' >/dev/null 2>&1 || true
+        elif [ $seen = 1 ]; then
+            closed=$((closed + 1))
+            [ $closed -ge 10 ] && break
+        fi
+        sleep 0.1
+    done
+fi
 if [ ! -S "$work/runtime/$socket" ]; then
     echo "$compositor did not start" >&2
     cat "$work/compositor.log" >&2

@@ -17,7 +17,9 @@
 #include "listsframe.h"
 #include "liststore.h"
 #include "menukeys.h"
+#include "placementnoticebox.h"
 #include "preloadmenu.h"
+#include "programstarter.h"
 #include "sloteditor.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
@@ -119,6 +122,12 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(m_board->button(slot), problem);
             });
     new LaunchToolTips(m_board, launcher, this);
+    auto *notices = new PlacementNoticeBox(this);
+    // The starter may outlive the window.
+    starter->setNoticeHandler([notices = QPointer(notices)](const PlacementNotice &notice) {
+        if (notices)
+            notices->show(notice);
+    });
     new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
     auto *slotEditor = new SlotEditor(m_board, names, launches, this);
     connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementnotice.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,6 +33,9 @@ public:
     /// under way, and a failure found then goes to lateFailure instead, on the event loop. A start
     /// still held when the starter goes is made then, without its token, and reports nothing.
     virtual StartResult start(const QString &commandLine, const LateFailure &lateFailure = {}) = 0;
+    /// Where to tell, later and at most now and then, what the desktop lacks for bringing started
+    /// programs up as asked.
+    virtual void setNoticeHandler(PlacementNoticeHandler) {}
 };
 
 class ActivationTokenSource;

@@ -98,6 +98,11 @@ public:
     ~PosixProgramStarter() override;
 
     StartResult start(const QString &commandLine, const LateFailure &lateFailure) override;
+    void setNoticeHandler(PlacementNoticeHandler handler) override
+    {
+        if (m_placer)
+            m_placer->setNoticeHandler(std::move(handler));
+    }
 
 private:
     // A start waiting for its token.

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -90,13 +91,16 @@ QStringList appIdsOfProgram(const QString &program)
     return names;
 }
 
-std::optional<QSet<qint64>> runningSessions()
+namespace {
+
+// Calls seen(pid, session) for each process that still runs; false when /proc cannot be read. A
+// process that has ended but is not yet reaped does not count: it can show no window any more.
+bool forEachRunningProcess(const std::function<void(qint64 pid, qint64 session)> &seen)
 {
     // Plain system calls: this runs on every new window while starts are awaited.
     DIR *folder = opendir("/proc");
     if (!folder)
-        return std::nullopt;
-    QSet<qint64> sessions;
+        return false;
     while (const dirent *entry = readdir(folder)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
@@ -116,10 +120,32 @@ std::optional<QSet<qint64>> runningSessions()
         int parent = 0, group = 0, session = 0;
         if (end && std::sscanf(end + 1, " %c %d %d %d", &state, &parent, &group, &session) == 4 &&
             state != 'Z' && state != 'X')
-            sessions.insert(session);
+            seen(std::atoll(entry->d_name), session);
     }
     closedir(folder);
+    return true;
+}
+
+} // namespace
+
+std::optional<QSet<qint64>> runningSessions()
+{
+    QSet<qint64> sessions;
+    if (!forEachRunningProcess([&](qint64, qint64 session) { sessions.insert(session); }))
+        return std::nullopt;
     return sessions;
+}
+
+QList<qint64> processesOfSession(qint64 leader)
+{
+    QList<qint64> processes;
+    if (!forEachRunningProcess([&](qint64 pid, qint64 session) {
+            if (session == leader)
+                processes.append(pid);
+        }) &&
+        ::kill(pid_t(leader), 0) == 0)
+        processes.append(leader);
+    return processes;
 }
 
 bool sessionIsAlive(qint64 leader)

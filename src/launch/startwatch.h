@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,9 @@ QStringList appIdsOfProgram(const QString &program);
 /// The sessions that still have a process running, or nothing when that cannot be told. A process
 /// that has ended but is not yet reaped does not count: it can show no window any more.
 std::optional<QSet<qint64>> runningSessions();
+/// The processes still running in the session led by leader, the leader included; only the leader,
+/// while it runs, when that cannot be told otherwise.
+QList<qint64> processesOfSession(qint64 leader);
 /// Whether a process of the session led by leader, the leader included, still runs.
 bool sessionIsAlive(qint64 leader);
 /// Whether start is over: given up on, or its process and every process of its session ended.

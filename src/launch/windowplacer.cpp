@@ -29,6 +29,12 @@ public:
             placer->watch(pid, program);
     }
 
+    void setNoticeHandler(PlacementNoticeHandler handler) override
+    {
+        for (const auto &placer : m_placers)
+            placer->setNoticeHandler(handler);
+    }
+
 private:
     std::vector<std::unique_ptr<WindowPlacer>> m_placers;
 };
@@ -64,5 +70,6 @@ std::unique_ptr<WindowPlacer> createWaylandWindowPlacer()
         return createPlasmaWindowPlacer(std::move(client), *global);
     if (const WaylandClient::Global *global = client->global("zwlr_foreign_toplevel_manager_v1"))
         return createWlrWindowPlacer(std::move(client), *global);
-    return nullptr;
+    // GNOME offers no protocol for it: its shell places windows through our extension.
+    return createGnomeWindowPlacer();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placementnotice.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,6 +18,9 @@ public:
     /// Watches for the first top-level window of the program started as process pid from the
     /// file program, which names it where the window system tells no process.
     virtual void watch(qint64 pid, const QString &program) = 0;
+    /// Where to tell what the desktop lacks for placing windows; placers that never lack
+    /// anything ignore it.
+    virtual void setNoticeHandler(PlacementNoticeHandler) {}
 };
 
 /// The placer for the window system that the application runs on, or none where it has none.
@@ -26,3 +31,6 @@ std::unique_ptr<WindowPlacer> createX11WindowPlacer();
 /// The placer for the window-management protocol the Wayland compositor offers; none without
 /// one.
 std::unique_ptr<WindowPlacer> createWaylandWindowPlacer();
+/// The placer for GNOME Shell, through the launcher's shell extension; it finds out on the
+/// first start whether the shell and the extension are there.
+std::unique_ptr<WindowPlacer> createGnomeWindowPlacer();

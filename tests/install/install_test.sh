@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a Linux desktop reads with the
-# standard validators; builds the Debian package and checks its contents and dependencies; then
-# unpacks it into a throwaway root and starts the installed program to see its window appear.
+# standard validators; builds the Debian package and the RPM and checks their contents and
+# dependencies, the RPM with rpmlint too; then unpacks the Debian package into a throwaway root
+# and starts the installed program to see its window appear.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -29,6 +30,18 @@ for file in bin/pellumo share/applications/$id.desktop share/metainfo/$id.metain
     share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/$id.png; do
     check "installed $file" test -s "$p/$file"
 done
+# Both forms of the GNOME Shell extension, each where the shell looks for it.
+extensions=()
+for metadata in "$here"/../../data/gnome-shell/*/metadata.json; do
+    extensions+=("$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["uuid"])' "$metadata")")
+done
+check "two GNOME Shell extension forms" test ${#extensions[@]} -eq 2
+for uuid in "${extensions[@]}"; do
+    for file in metadata.json extension.js placer.js; do
+        check "installed share/gnome-shell/extensions/$uuid/$file" \
+            test -s "$p/share/gnome-shell/extensions/$uuid/$file"
+    done
+done
 check "desktop entry is valid" desktop-file-validate "$p/share/applications/$id.desktop"
 check "desktop entry starts the installed pellumo" \
     grep -qx "Exec=$p/bin/pellumo" "$p/share/applications/$id.desktop"
@@ -50,6 +63,43 @@ for file in usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainf
     usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png; do
     check "package holds /$file" grep -q " \./$file\$" "$work/contents"
 done
+
+for uuid in "${extensions[@]}"; do
+    check "package holds the GNOME Shell extension $uuid" \
+        grep -q " \./usr/share/gnome-shell/extensions/$uuid/extension.js\$" "$work/contents"
+done
+check "packaged program is stripped" \
+    bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -xO ./usr/bin/pellumo >"$1" && ! file "$1" | grep -q "not stripped"' \
+    "$deb" "$work/pellumo.deb-binary"
+
+(cd "$build" && cpack -G RPM -B "$work/rpm" >/dev/null)
+rpm=$(ls "$work"/rpm/pellumo-*.rpm)
+rpm -qp --requires "$rpm" >"$work/requires" 2>/dev/null
+rpm -qlp "$rpm" >"$work/files" 2>/dev/null
+check "RPM requires Qt Widgets" grep -q '^libQt6Widgets.so.6' "$work/requires"
+check "RPM requires the Wayland platform plugin" grep -qx '(qt6-qtwayland or qt6-wayland)' "$work/requires"
+for file in usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+    usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png; do
+    check "RPM holds /$file" grep -qx "/$file" "$work/files"
+done
+for uuid in "${extensions[@]}"; do
+    check "RPM holds the GNOME Shell extension $uuid" \
+        grep -qx "/usr/share/gnome-shell/extensions/$uuid/extension.js" "$work/files"
+done
+for folder in /usr/share/applications /usr/share/icons/hicolor /usr/share/gnome-shell/extensions \
+    /usr/share/man/man1 /usr/lib/.build-id; do
+    check "RPM claims no shared folder $folder" bash -c '! grep -qx "$0" "$1"' "$folder" "$work/files"
+done
+# rpmlint's words on the package; errors fail, warnings are explained in the notes. A package
+# built here is never signed (the distributor signs with its own key), so that one error is
+# expected and no other.
+rpmlint_clean() {
+    rpmlint "$1" >"$2" 2>&1 || true
+    cat "$2"
+    ! grep ': E: ' "$2" | grep -vq ': E: no-signature$'
+}
+check "rpmlint finds no error" rpmlint_clean "$rpm" "$work/rpmlint.txt"
+[ -n "${PELLUMO_RPMLINT_OUTPUT:-}" ] && cp "$work/rpmlint.txt" "$PELLUMO_RPMLINT_OUTPUT"
 
 dpkg -x "$deb" "$work/root"
 check "packaged desktop entry starts /usr/bin/pellumo" \

@@ -17,6 +17,12 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "$first" ] && ! kill -0 "$first" 2>/dev/null; then
+        status=0
+        wait "$first" || status=$?
+        echo "(the first window had ended with $status)" >&2
+        first=
+    fi
     exit 1
 }
 

@@ -34,26 +34,17 @@ QList<ModalBox> boxesAfter(const std::function<void()> &step,
                            QList<QMessageBox::StandardButton> answers)
 {
     QList<ModalBox> seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || answers.isEmpty() || box->property("answered").toBool())
-            return;
-        box->setProperty("answered", true);
+    answerModals<QMessageBox>(step, [&](QMessageBox *box) {
+        if (answers.isEmpty())
+            return false;
         seen.append(readModalBox(box));
         const QMessageBox::StandardButton answer = answers.takeFirst();
         if (answer == QMessageBox::NoButton)
             QTest::keyClick(box, Qt::Key_Escape);
         else
             box->button(answer)->click();
+        return !answers.isEmpty();
     });
-    poll.start();
-    QTimer::singleShot(10000, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    step();
     return seen;
 }
 

@@ -1,14 +1,13 @@
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
+#include "mutterpointer.h"
 #include "programstarter.h"
 #include "slotlist.h"
 #include "waylandclient.h"
+#include "windowreport.h"
 
 #include <QAbstractButton>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -26,18 +25,6 @@
 #include <wayland-client.h>
 
 namespace {
-
-// What the launched report window wrote down last, by key.
-QMap<QString, QString> readReport(const QString &path)
-{
-    QMap<QString, QString> values;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
-            if (const qsizetype equals = line.indexOf(u'='); equals > 0)
-                values.insert(line.left(equals), line.mid(equals + 1));
-    return values;
-}
 
 // Whether sway's tree holds a focused window of the process pid.
 bool swayFocuses(qint64 pid)
@@ -210,35 +197,10 @@ void TestWaylandLaunch::click(QAbstractButton *button)
 
 void TestWaylandLaunch::clickThroughMutter(QAbstractButton *button)
 {
-    // Mutter's remote-desktop service gives a real pointer; its session lasts as long as the
-    // bus connection that made it.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
-    QDBusInterface desktop(service, "/org/gnome/Mutter/RemoteDesktop", service, bus);
-    const QDBusReply<QDBusObjectPath> path = desktop.call("CreateSession");
-    QVERIFY2(path.isValid(), qPrintable(path.error().message()));
-    QDBusInterface session(service, path.value().path(), service + ".Session", bus);
-    QDBusReply<void> reply = session.call("Start");
-    QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
-    // Into the corner first, where the pointer stops, then onto the button.
-    const QPoint centre = button->mapTo(&m_host, button->rect().center());
-    // Motion sent before the new pointer is in place may be lost: try again until it lands.
-    for (int attempt = 0; attempt < 20 && !button->underMouse(); ++attempt) {
-        for (const QPointF &step : {QPointF(-5000, -5000), QPointF(centre)}) {
-            reply = session.call("NotifyPointerMotionRelative", step.x(), step.y());
-            QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
-            QTest::qWait(50);
-        }
-        if (QTest::qWaitFor([&] { return button->underMouse(); }, 1000))
-            break;
-    }
-    QVERIFY(button->underMouse());
-    constexpr int LeftButton = 0x110;
-    session.call("NotifyPointerButton", LeftButton, true);
-    QTest::qWait(100);
-    session.call("NotifyPointerButton", LeftButton, false);
-    QTest::qWait(100);
-    session.call("Stop");
+    MutterPointer pointer;
+    QString why;
+    QVERIFY2(pointer.start(&why), qPrintable(why));
+    QVERIFY(pointer.click(button));
 }
 
 void TestWaylandLaunch::clickStartsTheProgramInFront()
@@ -256,13 +218,13 @@ void TestWaylandLaunch::clickStartsTheProgramInFront()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
 
     if (m_compositor == "kwin") {
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("maximized"), "1", 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
-        QVERIFY(readReport(report).value("token") != "(none)");
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("maximized"), "1", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "1", 15000);
+        QVERIFY(readWindowReport(report).value("token") != "(none)");
     } else if (m_compositor == "sway") {
-        const qint64 pid = readReport(report).value("pid").toLongLong();
+        const qint64 pid = readWindowReport(report).value("pid").toLongLong();
         QTRY_VERIFY_WITH_TIMEOUT(swayFocuses(pid), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "1", 15000);
         // sway focuses a new window by itself, so the placer's requests may still be on their
         // way when the focus is seen.
         QTRY_VERIFY2_WITH_TIMEOUT(logged(".set_maximized()"), "no maximize request was sent",
@@ -270,8 +232,8 @@ void TestWaylandLaunch::clickStartsTheProgramInFront()
         QTRY_VERIFY2_WITH_TIMEOUT(logged(".activate("), "no activate request was sent", 15000);
     } else {
         // The program asks to come to the front with its token, and Mutter grants it.
-        QVERIFY(readReport(report).value("token") != "(none)");
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("active"), "1", 15000);
+        QVERIFY(readWindowReport(report).value("token") != "(none)");
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "1", 15000);
     }
     // The launcher lost the focus to it.
     QTRY_VERIFY(!m_host.isActiveWindow());
@@ -321,11 +283,11 @@ void TestWaylandLaunch::maximizedAtTheFullSize()
         // The placer finds the window by its process: no real click is needed.
         QTest::mouseClick(m_board->button(1), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("maximized"), "1", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("maximized"), "1", 15000);
         // Drawn at the full size, not merely marked maximized.
-        QTRY_COMPARE_WITH_TIMEOUT(readReport(report).value("width"),
-                                  readReport(report).value("screenwidth"), 15000);
-        const QMap<QString, QString> values = readReport(report);
+        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("width"),
+                                  readWindowReport(report).value("screenwidth"), 15000);
+        const QMap<QString, QString> values = readWindowReport(report);
         QVERIFY2(values.value("height").toInt() > values.value("screenheight").toInt() / 2,
                  qPrintable(values.value("height")));
         kill(pid_t(values.value("pid").toLongLong()), SIGTERM);
@@ -361,7 +323,8 @@ void TestWaylandLaunch::cleanup()
         ::close(m_savedError);
         m_savedError = -1;
     }
-    if (const qint64 pid = readReport(m_dir.filePath("report")).value("pid").toLongLong(); pid > 0)
+    if (const qint64 pid = readWindowReport(m_dir.filePath("report")).value("pid").toLongLong();
+        pid > 0)
         kill(pid_t(pid), SIGTERM);
 }
 

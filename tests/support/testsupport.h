@@ -56,22 +56,23 @@ struct ModalBox {
     bool applicationModal = false;
 };
 
-/// Runs step, which opens a modal dialog of type T, and hands that dialog to answer; tells
-/// whether one opened. Whatever is still open after ten seconds is closed, so no test can hang
-/// on it.
+/// Runs step, which opens modal dialogs of type T, and hands each new one to answer until answer
+/// returns false; tells whether any opened. Whatever is still open after ten seconds is closed,
+/// so no test can hang on it.
 template <typename T>
-bool answerModal(const std::function<void()> &step, const std::function<void(T *)> &answer)
+bool answerModals(const std::function<void()> &step, const std::function<bool(T *)> &answer)
 {
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || dialog->property("answered").toBool())
             return;
-        poll.stop();
+        dialog->setProperty("answered", true);
         seen = true;
-        answer(dialog);
+        if (!answer(dialog))
+            poll.stop();
     });
     poll.start();
     QTimer::singleShot(10000, [] {
@@ -80,6 +81,17 @@ bool answerModal(const std::function<void()> &step, const std::function<void(T *
     });
     step();
     return seen;
+}
+
+/// Runs step, which opens a modal dialog of type T, and hands that dialog to answer; tells
+/// whether one opened.
+template <typename T>
+bool answerModal(const std::function<void()> &step, const std::function<void(T *)> &answer)
+{
+    return answerModals<T>(step, [&](T *dialog) {
+        answer(dialog);
+        return false;
+    });
 }
 
 /// What box shows.

@@ -108,6 +108,8 @@ public:
     Step next()
     {
         m_buffer.remove(0, m_end);
+        // What was searched moves with the bytes; a last run without a line end was all searched.
+        m_searched = qMax<qsizetype>(0, m_searched - m_end);
         m_end = 0;
         if (m_passing)
             return passOverPiece();

@@ -5,6 +5,8 @@
 # Usage: wayland_token.sh PELLUMO
 set -euo pipefail
 program=$1
+outer_tmpdir=${TMPDIR:-/tmp}
+outer_data_home=${XDG_DATA_HOME:-}
 work=$(mktemp -d)
 first=
 cleanup() {
@@ -22,6 +24,19 @@ fail() {
         wait "$first" || status=$?
         echo "(the first window had ended with $status)" >&2
         first=
+        echo "--- what the first window said" >&2
+        cat "$work/first.log" >&2 || true
+        # Under KWin the first window now and then ends by itself, with status 0 and not a word,
+        # before the later start reaches it (one run in twenty to one in two on a loaded
+        # machine; cause not found). Again, saying so, at most three times in all, so that a
+        # lasting fault still fails.
+        attempt=${PELLUMO_TOKEN_ATTEMPT:-1}
+        if [ "$status" -eq 0 ] && [ "$attempt" -lt 3 ]; then
+            rm -rf "$work"
+            echo "once more, since the first window ended by itself (attempt $attempt)" >&2
+            TMPDIR=$outer_tmpdir XDG_DATA_HOME=$outer_data_home \
+                PELLUMO_TOKEN_ATTEMPT=$((attempt + 1)) exec "$0" "$program"
+        fi
     fi
     exit 1
 }
@@ -32,7 +47,7 @@ export XDG_DATA_HOME=$work/data TMPDIR=$work/tmp
 unset XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
 
 # The first start's own token as well.
-XDG_ACTIVATION_TOKEN=$(head -c 5000 /dev/zero | tr '\0' b) "$program" &
+XDG_ACTIVATION_TOKEN=$(head -c 5000 /dev/zero | tr '\0' b) "$program" 2>"$work/first.log" &
 first=$!
 # The socket is in the runtime folder, or in the temporary folder where that is not private.
 for _ in $(seq 600); do

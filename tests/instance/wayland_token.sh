@@ -5,8 +5,6 @@
 # Usage: wayland_token.sh PELLUMO
 set -euo pipefail
 program=$1
-outer_tmpdir=${TMPDIR:-/tmp}
-outer_data_home=${XDG_DATA_HOME:-}
 work=$(mktemp -d)
 first=
 cleanup() {
@@ -26,17 +24,6 @@ fail() {
         first=
         echo "--- what the first window said" >&2
         cat "$work/first.log" >&2 || true
-        # Under KWin the first window now and then ends by itself, with status 0 and not a word,
-        # before the later start reaches it (one run in twenty to one in two on a loaded
-        # machine; cause not found). Again, saying so, at most three times in all, so that a
-        # lasting fault still fails.
-        attempt=${PELLUMO_TOKEN_ATTEMPT:-1}
-        if [ "$status" -eq 0 ] && [ "$attempt" -lt 3 ]; then
-            rm -rf "$work"
-            echo "once more, since the first window ended by itself (attempt $attempt)" >&2
-            TMPDIR=$outer_tmpdir XDG_DATA_HOME=$outer_data_home \
-                PELLUMO_TOKEN_ATTEMPT=$((attempt + 1)) exec "$0" "$program"
-        fi
     fi
     exit 1
 }
@@ -51,7 +38,10 @@ XDG_ACTIVATION_TOKEN=$(head -c 5000 /dev/zero | tr '\0' b) "$program" 2>"$work/f
 first=$!
 # The socket is in the runtime folder, or in the temporary folder where that is not private.
 for _ in $(seq 600); do
-    found=$(find "$XDG_RUNTIME_DIR" "$TMPDIR" -maxdepth 2 -type s -name 'pellumo-*' 2>/dev/null)
+    # The launcher's socket is named by a hash of 16 hex digits; the compositor's own socket is
+    # called pellumo-PID too, and is not the one to wait for.
+    found=$(find "$XDG_RUNTIME_DIR" "$TMPDIR" -maxdepth 2 -type s -regextype posix-extended \
+        -regex '.*/pellumo-[0-9a-f]{16}' 2>/dev/null)
     [ -n "$found" ] && break
     kill -0 "$first" 2>/dev/null || fail "the first start ended before it listened"
     sleep 0.1

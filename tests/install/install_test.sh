@@ -59,8 +59,10 @@ dpkg-deb --contents "$deb" >"$work/contents"
 check "package depends on Qt Widgets" grep -q 'Depends:.*libqt6widgets6' "$work/info"
 check "package depends on the X11 platform plugin" grep -q 'Depends:.*qt6-qpa-plugins' "$work/info"
 check "package depends on the Wayland platform plugin" grep -q 'Depends:.*qt6-wayland' "$work/info"
-for file in usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-    usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png; do
+# What both packages hold besides the shell extensions.
+packaged=(usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
+    usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png)
+for file in "${packaged[@]}"; do
     check "package holds /$file" grep -q " \./$file\$" "$work/contents"
 done
 
@@ -78,8 +80,7 @@ rpm -qp --requires "$rpm" >"$work/requires" 2>/dev/null
 rpm -qlp "$rpm" >"$work/files" 2>/dev/null
 check "RPM requires Qt Widgets" grep -q '^libQt6Widgets.so.6' "$work/requires"
 check "RPM requires the Wayland platform plugin" grep -qx '(qt6-qtwayland or qt6-wayland)' "$work/requires"
-for file in usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-    usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png; do
+for file in "${packaged[@]}"; do
     check "RPM holds /$file" grep -qx "/$file" "$work/files"
 done
 for uuid in "${extensions[@]}"; do

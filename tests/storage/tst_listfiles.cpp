@@ -375,7 +375,9 @@ void TestListFiles::passingOverAHugeLineYields()
     connect(&ticks, &QTimer::timeout, [&] { ++turns; });
     ticks.start();
     const ListFileRead read = reader.readRest();
-    QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+    // The read yields at least every 10 ms, and passing over a gibibyte takes longer than 50 ms
+    // even from the page cache; without yielding, the loop turns once at the most.
+    QVERIFY2(turns >= 5, qPrintable(QString::number(turns)));
     QCOMPARE(list.entries(), entries);
     QCOMPARE(read.leftOut, leftOut);
     QVERIFY(!read.changed);

@@ -122,7 +122,8 @@ void TestSlotGestures::menuOpensFromTheKeyboard()
     button->setFocus();
     if (menuKey) {
         // What the window system sends for the Menu key.
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5));
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                  button->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(button, &request);
     } else {
         QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);

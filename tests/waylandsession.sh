@@ -137,7 +137,9 @@ if [ ! -S "$work/runtime/$socket" ]; then
     cat "$work/compositor.log" >&2
     exit 1
 fi
+# The compositor's own messages, such as what a KWin script prints, are in its log.
 export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland PELLUMO_COMPOSITOR=$compositor
+export PELLUMO_COMPOSITOR_LOG=$work/compositor.log
 status=0
 "$@" || status=$?
 [ $status -eq 0 ] || { echo "--- $compositor log" >&2; tail -n 40 "$work/compositor.log" >&2; }

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
 
     QLineEdit window;
     window.setWindowTitle(QStringLiteral("report window"));
-    window.resize(320, 120);
+    window.resize(320, 200);
     window.show();
     if (activate)
         QTimer::singleShot(200, &window, [&window] { window.activateWindow(); });

@@ -8,12 +8,17 @@
 #include "windowreport.h"
 
 #include <QAbstractButton>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +49,47 @@ bool swayFocuses(qint64 pid)
     return search(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
 }
 
+// A KWin script that prints KWin's own view of every window whenever it changes: its frame, the
+// buffer the program committed and the area a maximized window fills, with the window's id, by
+// which KWin tells whether it has it maximized. The last line printed for a window is how it
+// stands.
+constexpr char KWinWatch[] = R"(
+function rect(r) { return r.x + "," + r.y + "," + r.width + "x" + r.height; }
+function report(window) {
+    print("pellumo-window pid=" + window.pid + " id=" + String(window.internalId)
+          + " frame=" + rect(window.frameGeometry) + " buffer=" + rect(window.bufferGeometry)
+          + " area=" + rect(workspace.clientArea(KWin.MaximizeArea, window)));
+}
+function watch(window) {
+    window.frameGeometryChanged.connect(function () { report(window); });
+    window.bufferGeometryChanged.connect(function () { report(window); });
+    report(window);
+}
+workspace.clientList().forEach(watch);
+workspace.clientAdded.connect(watch);
+)";
+
+// A call to KWin that keeps this program's event loop, and so its own Wayland connection, going.
+QDBusMessage callKWin(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall("org.kde.KWin", path, interface, method);
+    message.setArguments(arguments);
+    QDBusPendingCall call = QDBusConnection::sessionBus().asyncCall(message);
+    if (!QTest::qWaitFor([&call] { return call.isFinished(); }, 15000))
+        return QDBusMessage::createError(QDBusError::Timeout, "KWin did not answer");
+    return call.reply();
+}
+
+// "x,y,WxH" as the KWin script prints a rectangle.
+QRectF rectangle(const QString &text)
+{
+    const QStringList parts = QString(text).replace('x', ',').split(',');
+    if (parts.size() != 4)
+        return {};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
+}
+
 } // namespace
 
 // On a headless Wayland compositor, named by PELLUMO_COMPOSITOR (see tests/waylandsession.sh):
@@ -64,6 +110,11 @@ private slots:
 private:
     // From here on, the placer's protocol log goes to m_debugLog.
     void captureProtocolLog();
+    // From here on, KWin prints its view of every window to its log (see KWinWatch).
+    void watchKWin();
+    // KWin's view of the window of process pid, as key and value: the last the script printed
+    // and whether KWin has it maximized (horizontally,vertically).
+    QMap<QString, QString> kwinView(qint64 pid) const;
     bool logged(const QByteArray &text) const;
     void makeStarter();
     // Button 1 starts commandLine, the others what initTestCase set.
@@ -85,6 +136,7 @@ private:
     std::unique_ptr<Launcher> m_launcher;
     QString m_debugLog;
     int m_savedError = -1;
+    bool m_kwinWatched = false;
 };
 
 void TestWaylandLaunch::initTestCase()
@@ -158,6 +210,63 @@ bool TestWaylandLaunch::logged(const QByteArray &text) const
 {
     QFile log(m_debugLog);
     return log.open(QIODevice::ReadOnly) && log.readAll().contains(text);
+}
+
+void TestWaylandLaunch::watchKWin()
+{
+    if (m_kwinWatched)
+        return;
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PELLUMO_COMPOSITOR_LOG"),
+             "the session names no compositor log");
+    const QString script = m_dir.filePath("watch.js");
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(KWinWatch);
+    file.close();
+    const QDBusMessage loaded = callKWin("/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                                         {script, QStringLiteral("pellumo-watch")});
+    QVERIFY2(loaded.type() == QDBusMessage::ReplyMessage, qPrintable(loaded.errorMessage()));
+    const int id = loaded.arguments().value(0).toInt();
+    QVERIFY2(id >= 0, "KWin did not load the script");
+    // KWin 5 gives a script the path of its number, later versions one under /Scripting.
+    QDBusMessage ran;
+    for (const QString &path : {QStringLiteral("/Scripting/Script%1"), QStringLiteral("/%1")}) {
+        ran = callKWin(path.arg(id), "org.kde.kwin.Script", "run", {});
+        if (ran.type() == QDBusMessage::ReplyMessage)
+            break;
+    }
+    QVERIFY2(ran.type() == QDBusMessage::ReplyMessage, qPrintable(ran.errorMessage()));
+    // The script has run once it told of this test's own window.
+    QTRY_VERIFY_WITH_TIMEOUT(!kwinView(QCoreApplication::applicationPid()).isEmpty(), 15000);
+    m_kwinWatched = true;
+}
+
+QMap<QString, QString> TestWaylandLaunch::kwinView(qint64 pid) const
+{
+    QFile log(qEnvironmentVariable("PELLUMO_COMPOSITOR_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = log.readAll();
+    const QByteArray marker = "pellumo-window pid=" + QByteArray::number(pid) + ' ';
+    const qsizetype at = text.lastIndexOf(marker);
+    if (at < 0)
+        return {};
+    QMap<QString, QString> values;
+    const qsizetype end = text.indexOf('\n', at);
+    for (const QByteArray &pair : text.mid(at, end < 0 ? -1 : end - at).split(' ')) {
+        const qsizetype equals = pair.indexOf('=');
+        if (equals > 0)
+            values.insert(QString::fromUtf8(pair.left(equals)),
+                          QString::fromUtf8(pair.mid(equals + 1)));
+    }
+    // The script cannot read it; KWin's window information has it.
+    const QDBusMessage info =
+        callKWin("/KWin", "org.kde.KWin", "getWindowInfo", {values.value("id")});
+    const QVariantMap window = qdbus_cast<QVariantMap>(info.arguments().value(0));
+    values.insert("maximized", QStringLiteral("%1,%2").arg(
+                                   window.value("maximizeHorizontal").toInt() != 0 ? "1" : "0",
+                                   window.value("maximizeVertical").toInt() != 0 ? "1" : "0"));
+    return values;
 }
 
 void TestWaylandLaunch::click(QAbstractButton *button)
@@ -275,23 +384,50 @@ void TestWaylandLaunch::maximizedAtTheFullSize()
 {
     if (m_compositor != "kwin")
         QSKIP("only KWin lets another program maximize a window and reports it");
+    watchKWin();
+    if (QTest::currentTestFailed())
+        return;
     // Each start races the window's own first configure; several starts show whether the
-    // placer waits for the window to be mapped.
-    for (int start = 0; start < 5; ++start) {
+    // placer waits for the window to be mapped. A window can be marked maximized and yet keep
+    // drawing at its first size: what counts is the size KWin has it at and the program drew.
+    QStringList wrong;
+    for (int start = 0; start < 10; ++start) {
         const QString report = m_dir.filePath(QStringLiteral("sized%1").arg(start));
         setFirstLaunch(QStringLiteral("%1 %2").arg(PELLUMO_REPORTWINDOW, report));
         // The placer finds the window by its process: no real click is needed.
         QTest::mouseClick(m_board->button(1), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("maximized"), "1", 15000);
-        // Drawn at the full size, not merely marked maximized.
-        QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("width"),
-                                  readWindowReport(report).value("screenwidth"), 15000);
-        const QMap<QString, QString> values = readWindowReport(report);
-        QVERIFY2(values.value("height").toInt() > values.value("screenheight").toInt() / 2,
-                 qPrintable(values.value("height")));
-        kill(pid_t(values.value("pid").toLongLong()), SIGTERM);
+        const qint64 pid = readWindowReport(report).value("pid").toLongLong();
+        QVERIFY(pid > 0);
+        const auto placed = [&] {
+            const QMap<QString, QString> program = readWindowReport(report);
+            const QMap<QString, QString> kwin = kwinView(pid);
+            const QRectF area = rectangle(kwin.value("area"));
+            return program.value("maximized") == "1" &&
+                   program.value("width") == program.value("screenwidth") &&
+                   program.value("height").toInt() > program.value("screenheight").toInt() / 2 &&
+                   kwin.value("maximized") == "1,1" && !area.isEmpty() &&
+                   rectangle(kwin.value("frame")).contains(area) &&
+                   rectangle(kwin.value("buffer")).contains(area);
+        };
+        // A window left at its first size stays so: the wait ends long after a right one is.
+        if (!QTest::qWaitFor(placed, 10000)) {
+            const QMap<QString, QString> program = readWindowReport(report);
+            const QMap<QString, QString> kwin = kwinView(pid);
+            wrong.append(QStringLiteral("start %1: the program says maximized=%2 %3x%4 of %5x%6; "
+                                        "KWin says maximized=%7 frame=%8 buffer=%9 area=%10")
+                             .arg(start)
+                             .arg(program.value("maximized"), program.value("width"),
+                                  program.value("height"), program.value("screenwidth"),
+                                  program.value("screenheight"), kwin.value("maximized"),
+                                  kwin.value("frame"), kwin.value("buffer"), kwin.value("area")));
+        }
+        kill(pid_t(pid), SIGTERM);
     }
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(QStringLiteral("%1 of 10 starts not at the full size:\n").arg(wrong.size()) +
+                   wrong.join('\n')));
 }
 
 void TestWaylandLaunch::aFailureAfterTheTokenIsShown()

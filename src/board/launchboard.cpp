@@ -27,6 +27,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
         button->setFont(buttonFont);
         m_buttons->addButton(button, slot);
+        m_slots[slot] = button;
     }
     connect(m_buttons, &QButtonGroup::idClicked, this, &LaunchBoard::slotClicked);
 
@@ -38,12 +39,12 @@ LaunchBoard::LaunchBoard(QWidget *parent)
 
 QAbstractButton *LaunchBoard::button(int slot) const
 {
-    return m_buttons->button(slot);
+    return launchButton(slot);
 }
 
 LaunchButton *LaunchBoard::launchButton(int slot) const
 {
-    return static_cast<LaunchButton *>(m_buttons->button(slot));
+    return slot >= 1 && slot <= SlotCount ? m_slots[slot] : nullptr;
 }
 
 QString LaunchBoard::caption(int slot) const

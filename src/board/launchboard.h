@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+#include <array>
+
 class LaunchButton;
 class QAbstractButton;
 class QButtonGroup;
@@ -43,5 +45,7 @@ private:
     LaunchButton *launchButton(int slot) const;
 
     QButtonGroup *m_buttons;
+    // By slot, from 1: the group finds a button by id only by walking all of them.
+    std::array<LaunchButton *, SlotCount + 1> m_slots{};
     SlotGestures *m_gestures;
 };

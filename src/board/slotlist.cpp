@@ -3,12 +3,43 @@
 #include "entrylistmodel.h"
 
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+// Makes every row exactly as tall as the view's viewport. The window scales the box with its
+// height but its font by less, so rows of the font's own height would show the top of the next
+// entry below the current one in a large window.
+class FullHeightRows : public QStyledItemDelegate {
+public:
+    explicit FullHeightRows(QAbstractItemView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(1, m_view->viewport()->height()));
+        return size;
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 SlotList::SlotList(QWidget *parent)
     : QListView(parent)
     , m_model(new EntryListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new FullHeightRows(this));
+    // Scrolled by whole entries, a resized box still shows the entry it showed.
+    setVerticalScrollMode(ScrollPerItem);
     // A visible list without uniform sizes measures every row again on each append.
     setUniformItemSizes(true);
     // Laying out a long list in batches lets the window paint before the last row is placed.
@@ -101,6 +132,17 @@ bool SlotList::select(int position)
     // Raised also when the entry was selected already: every successful select reports.
     emit selectionClicked();
     return true;
+}
+
+void SlotList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    if (viewport()->height() != m_rowHeight) {
+        m_rowHeight = viewport()->height();
+        // The rows take the new height at the next layout; scrolled by entries, the box goes on
+        // showing the same one.
+        scheduleDelayedItemsLayout();
+    }
 }
 
 void SlotList::onSelectionChanged()

@@ -5,7 +5,8 @@
 class EntryListModel;
 
 /// A one-line list box holding one list of the slot table: the names or the launch strings.
-/// Its model is the list's only store; its selection model holds the list's selection.
+/// Its model is the list's only store; its selection model holds the list's selection. Whatever
+/// its height, it shows exactly one entry: each row is as tall as the box.
 class SlotList : public QListView {
     Q_OBJECT
 
@@ -44,9 +45,13 @@ signals:
     /// appending or removing entries.
     void selectionClicked();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void onSelectionChanged();
 
     EntryListModel *m_model;
     int m_quiet = 0;
+    int m_rowHeight = -1;
 };

@@ -8,36 +8,20 @@ namespace {
 // The escapes of a string value; any other backslash is left for the Exec quoting to read.
 QString unescapeValue(QStringView value)
 {
+    // Each escape's letter, and at the same place the character it stands for.
+    static constexpr QStringView Letters = u"sntr\\";
+    static constexpr QStringView Meanings = u" \n\t\r\\";
     QString result;
     result.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == value.size()) {
-            result += c;
-            continue;
+        const qsizetype escape =
+            value[i] == u'\\' && i + 1 < value.size() ? Letters.indexOf(value[i + 1]) : -1;
+        if (escape < 0) {
+            result += value[i];
+        } else {
+            result += Meanings[escape];
+            ++i;
         }
-        switch (value[i + 1].unicode()) {
-        case u's':
-            result += u' ';
-            break;
-        case u'n':
-            result += u'\n';
-            break;
-        case u't':
-            result += u'\t';
-            break;
-        case u'r':
-            result += u'\r';
-            break;
-        case u'\\':
-            result += u'\\';
-            break;
-        default:
-            result += c;
-            result += value[i + 1];
-            break;
-        }
-        ++i;
     }
     return result;
 }

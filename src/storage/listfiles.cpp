@@ -26,8 +26,10 @@ constexpr int RepaintIntervalMs = 16;
 constexpr qint64 ChunkBytes = qint64(1) << 20;
 // Far beyond any name or command line; a longer line ends what the read takes from its file.
 constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
-// Before the window shows, no more than this is read from a file, whatever it holds.
-constexpr qint64 HeadBytes = qint64(128) << 20;
+// Before the window shows, no more than about this is read from a file, whatever it holds:
+// 88 names or command lines of any usual length take a small part of it, and names so long
+// that they do not fit are read with the rest once the window is up.
+constexpr qint64 HeadBytes = ChunkBytes;
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -356,6 +358,8 @@ public:
         return !m_over;
     }
 
+    bool hasFieldsAtHand() const { return m_fields && !m_fields->atEnd(); }
+
     // One step: a field taken or counted, or a piece of the file read. False at the end.
     bool step()
     {
@@ -428,8 +432,10 @@ void ListFileReader::readHead(int entries)
     if (entries <= 0 || !d->m_list || !d->take())
         return;
     const qsizetype wanted = d->m_list->count() + entries;
+    // The bound stops only the reading of more pieces: whatever lines are already in memory are
+    // taken.
     while (!d->m_counting && d->m_list->count() + d->m_pending.size() < wanted &&
-           d->m_runs.bytesRead() < HeadBytes && d->step()) {
+           (d->hasFieldsAtHand() || d->m_runs.bytesRead() < HeadBytes) && d->step()) {
     }
     d->flush();
     if (!d->m_over)

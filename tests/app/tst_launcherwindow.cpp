@@ -502,6 +502,8 @@ void TestLauncherWindow::megabyteEntriesStayWholeButAreShownShort()
     window.startup();
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Entries this long are read once the window is up.
+    QTRY_VERIFY(item(window, "da1")->isEnabled());
     SlotList *nameList = window.lists()->names();
     QCOMPARE(nameList->entries(), nameEntries);
     QVERIFY(window.lists()->launches()->entry(2).endsWith(QStringLiteral("aaa\u00e9")));
@@ -525,6 +527,8 @@ void TestLauncherWindow::megabyteEntriesStayWholeButAreShownShort()
     QCOMPARE(contents(m_dir->filePath("list2dat.dat")), launches);
     LauncherWindow second(m_dir->path(), &m_starter);
     second.startup();
+    second.showCentred();
+    QTRY_VERIFY(item(second, "da1")->isEnabled());
     QCOMPARE(second.lists()->names()->entries(), nameEntries);
     QCOMPARE(second.lists()->launches()->entries(), window.lists()->launches()->entries());
 }

@@ -101,6 +101,7 @@ private slots:
     void closingDuringTheRead_data();
     void closingDuringTheRead();
     void hugeLineKeepsTheWindowResponsive();
+    void longNamesFollowTheFirstPaint();
 
 private:
     void writeFullLists();
@@ -247,6 +248,37 @@ void TestStartup::hugeLineKeepsTheWindowResponsive()
     QCOMPARE(window.lists()->names()->count(), 0);
     QCOMPARE(window.lists()->launches()->entries(), QStringList{"xterm"});
     QCOMPARE(window.board()->caption(1), QStringLiteral("Command1"));
+}
+
+void TestStartup::longNamesFollowTheFirstPaint()
+{
+    // 88 names of 64 KiB each: reading all of them would hold up the window for nothing but the
+    // start of each caption.
+    QByteArray names;
+    QStringList expected;
+    for (int i = 1; i <= LaunchBoard::SlotCount; ++i) {
+        const QByteArray name = "Name " + QByteArray::number(i) + ' ' + QByteArray(64 << 10, 'n');
+        names += name + "\r\n";
+        expected.append(QString::fromLatin1(name));
+    }
+    put(m_dir->filePath("list1dat.dat"), names);
+    put(m_dir->filePath("list2dat.dat"), numberedFile("/usr/bin/program-", LaunchBoard::SlotCount));
+    LauncherWindow window(m_dir->path(), &m_starter);
+    FirstPaint paint(window);
+    window.startup();
+    window.showCentred();
+    QTRY_VERIFY(paint.seen);
+
+    // Some names were there for the first paint, not all of them.
+    QVERIFY2(paint.names > 0 && paint.names < LaunchBoard::SlotCount,
+             qPrintable(QString::number(paint.names)));
+    QCOMPARE(paint.captions.first(), expected.first());
+    QCOMPARE(paint.launches, LaunchBoard::SlotCount);
+
+    QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
+    QCOMPARE(window.lists()->names()->entries(), expected);
+    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
+        QCOMPARE(window.board()->caption(slot), expected.at(slot - 1));
 }
 
 QTEST_MAIN(TestStartup)

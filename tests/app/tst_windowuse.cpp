@@ -69,6 +69,17 @@ QRect visiblePart(const QWidget *control)
     return rect;
 }
 
+// The rows of a list that show in its box, whole or in part.
+QList<int> shownRows(const SlotList &list)
+{
+    QList<int> rows;
+    for (int row = 0; row < list.count(); ++row) {
+        if (list.visualRect(list.model()->index(row, 0)).intersects(list.viewport()->rect()))
+            rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestWindowUse : public QObject {
@@ -84,6 +95,8 @@ private slots:
     void layoutAtEachSize_data();
     void layoutAtEachSize();
     void fitsTheScreen();
+    void listBoxesShowOneEntry_data();
+    void listBoxesShowOneEntry();
     void altAndALetterOpensEachMenu_data();
     void altAndALetterOpensEachMenu();
     void f10ReachesTheMenuBar();
@@ -376,6 +389,50 @@ void TestWindowUse::fitsTheScreen()
     QVERIFY(qAbs(client.width() * 554.0 / client.height() - 792) < 4);
     qInfo("screen %dx%d, client %dx%d", available.width(), available.height(), client.width(),
           client.height());
+}
+
+void TestWindowUse::listBoxesShowOneEntry_data()
+{
+    QTest::addColumn<QSize>("size");
+    // Sizes of the window; an empty one stands for its smallest.
+    QTest::newRow("smallest") << QSize();
+    QTest::newRow("half as large again") << QSize(1188, 860);
+    QTest::newRow("maximized on 1920x1080") << QSize(1920, 1017);
+    QTest::newRow("maximized on 2560x1440") << QSize(2560, 1377);
+    QTest::newRow("wide and low") << QSize(2560, 640);
+    QTest::newRow("narrow and tall") << QSize(900, 1400);
+}
+
+void TestWindowUse::listBoxesShowOneEntry()
+{
+    QFETCH(QSize, size);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    const QList<SlotList *> lists{window.lists()->names(), window.lists()->launches()};
+    for (SlotList *list : lists) {
+        list->append(QStringList{"Mail", "Music", "Notes", "Videos"});
+        QVERIFY(list->select(2));
+        QCOMPARE(shownRows(*list), QList<int>{2});
+    }
+
+    const QSize target = size.isEmpty() ? window.minimumSize() : size;
+    window.resize(target);
+    QTRY_COMPARE(window.size(), target);
+    for (SlotList *list : lists) {
+        const QString name = list->objectName();
+        // The entry shown before is still the one shown, and nothing of its neighbours.
+        QVERIFY2(shownRows(*list) == QList<int>{2}, qPrintable(name));
+        // It fills the box, and its text has the room of its font.
+        const QRect row = list->visualRect(list->model()->index(2, 0));
+        QCOMPARE(row.top(), 0);
+        QCOMPARE(row.height(), list->viewport()->height());
+        QVERIFY2(list->fontMetrics().height() <= row.height(), qPrintable(name));
+        // So does every entry selected at this size, below and above.
+        for (const int entry : {5, 0, 1}) {
+            QVERIFY(list->select(entry));
+            QVERIFY2(shownRows(*list) == QList<int>{entry}, qPrintable(name));
+        }
+    }
 }
 
 void TestWindowUse::altAndALetterOpensEachMenu_data()

@@ -390,8 +390,11 @@ void TestWaylandLaunch::maximizedAtTheFullSize()
     // Each start races the window's own first configure; several starts show whether the
     // placer waits for the window to be mapped. A window can be marked maximized and yet keep
     // drawing at its first size: what counts is the size KWin has it at and the program drew.
+    // A placer that asks too early loses the race only now and then (a few starts in a hundred
+    // on a quiet machine, fewer under load): the more starts, the likelier it shows.
+    constexpr int Starts = 30;
     QStringList wrong;
-    for (int start = 0; start < 10; ++start) {
+    for (int start = 0; start < Starts; ++start) {
         const QString report = m_dir.filePath(QStringLiteral("sized%1").arg(start));
         setFirstLaunch(QStringLiteral("%1 %2").arg(PELLUMO_REPORTWINDOW, report));
         // The placer finds the window by its process: no real click is needed.
@@ -424,10 +427,10 @@ void TestWaylandLaunch::maximizedAtTheFullSize()
         }
         kill(pid_t(pid), SIGTERM);
     }
-    QVERIFY2(
-        wrong.isEmpty(),
-        qPrintable(QStringLiteral("%1 of 10 starts not at the full size:\n").arg(wrong.size()) +
-                   wrong.join('\n')));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 starts not at the full size:\n")
+                                             .arg(wrong.size())
+                                             .arg(Starts) +
+                                         wrong.join('\n')));
 }
 
 void TestWaylandLaunch::aFailureAfterTheTokenIsShown()

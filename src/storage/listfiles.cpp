@@ -26,10 +26,11 @@ constexpr int RepaintIntervalMs = 16;
 constexpr qint64 ChunkBytes = qint64(1) << 20;
 // Far beyond any name or command line; a longer line ends what the read takes from its file.
 constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
-// Before the window shows, no more than about this is read from a file, whatever it holds:
-// 88 names or command lines of any usual length take a small part of it, and names so long
-// that they do not fit are read with the rest once the window is up.
-constexpr qint64 HeadBytes = ChunkBytes;
+// Before the window shows, one piece of this size is read from a file, whatever it holds: 88
+// names or command lines of usual length fit in it, and longer ones are read with the rest once
+// the window is up. It is smaller than the other pieces because the window waits for it, and
+// every page of memory that a piece fills costs time the first time it is touched.
+constexpr qint64 HeadBytes = qint64(64) << 10;
 
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -86,6 +87,8 @@ public:
     QString path() const { return m_path; }
     bool changed() const { return m_changed; }
     qint64 bytesRead() const { return m_offset; }
+    // How much each later step reads from the file at most.
+    void setPieceBytes(qint64 bytes) { m_pieceBytes = bytes; }
 
     bool open()
     {
@@ -146,8 +149,8 @@ private:
     void readChunk()
     {
         const qsizetype old = m_buffer.size();
-        m_buffer.resize(old + ChunkBytes);
-        const qint64 got = m_file.read(m_buffer.data() + old, ChunkBytes);
+        m_buffer.resize(old + m_pieceBytes);
+        const qint64 got = m_file.read(m_buffer.data() + old, m_pieceBytes);
         m_buffer.resize(old + qMax<qint64>(got, 0));
         m_offset += qMax<qint64>(got, 0);
         // A read error ends the file where it happened, as a missing rest would.
@@ -202,6 +205,7 @@ private:
     QFile m_file;
     FileIdentity m_identity;
     qint64 m_offset = 0;
+    qint64 m_pieceBytes = ChunkBytes;
     QByteArray m_buffer;
     qsizetype m_end = 0;
     qsizetype m_searched = 0;
@@ -434,9 +438,11 @@ void ListFileReader::readHead(int entries)
     const qsizetype wanted = d->m_list->count() + entries;
     // The bound stops only the reading of more pieces: whatever lines are already in memory are
     // taken.
+    d->m_runs.setPieceBytes(HeadBytes);
     while (!d->m_counting && d->m_list->count() + d->m_pending.size() < wanted &&
            (d->hasFieldsAtHand() || d->m_runs.bytesRead() < HeadBytes) && d->step()) {
     }
+    d->m_runs.setPieceBytes(ChunkBytes);
     d->flush();
     if (!d->m_over)
         d->m_runs.suspend();

@@ -252,12 +252,12 @@ void TestStartup::hugeLineKeepsTheWindowResponsive()
 
 void TestStartup::longNamesFollowTheFirstPaint()
 {
-    // 88 names of 64 KiB each: reading all of them would hold up the window for nothing but the
+    // 88 names of 4 KiB each: reading all of them would hold up the window for nothing but the
     // start of each caption.
     QByteArray names;
     QStringList expected;
     for (int i = 1; i <= LaunchBoard::SlotCount; ++i) {
-        const QByteArray name = "Name " + QByteArray::number(i) + ' ' + QByteArray(64 << 10, 'n');
+        const QByteArray name = "Name " + QByteArray::number(i) + ' ' + QByteArray(4 << 10, 'n');
         names += name + "\r\n";
         expected.append(QString::fromLatin1(name));
     }

@@ -342,21 +342,23 @@ void LauncherWindow::showEntriesLeftOut(const QStringList &files)
     const QString text = tr("A list holds at most %1 entries. The entries of these files that "
                             "did not fit were left out, and saving will not keep them:")
                              .arg(SlotList::MaxEntries);
-    // At startup the lists are read before the window shows; the message waits for it.
-    if (isVisible())
-        showWarning(text, files);
-    else
-        QTimer::singleShot(0, this, [this, text, files] { showWarning(text, files); });
+    showReadWarning(text, files);
 }
 
 void LauncherWindow::showFilesChanged(const QStringList &files)
 {
-    const QString text = tr("Another program changed these list files while they were read. The "
-                            "entries read before the change were kept, none after it:");
+    showReadWarning(tr("Another program changed these list files while they were read. The "
+                       "entries read before the change were kept, none after it:"),
+                    files);
+}
+
+void LauncherWindow::showReadWarning(const QString &text, const QStringList &details)
+{
+    // At startup the lists are read before the window shows; the message waits for it.
     if (isVisible())
-        showWarning(text, files);
+        showWarning(text, details);
     else
-        QTimer::singleShot(0, this, [this, text, files] { showWarning(text, files); });
+        QTimer::singleShot(0, this, [this, text, details] { showWarning(text, details); });
 }
 
 void LauncherWindow::showWarning(const QString &text, const QStringList &details)

@@ -58,6 +58,8 @@ private:
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
     void showFilesChanged(const QStringList &files);
+    // A read can end before the window shows; its warning waits for the window.
+    void showReadWarning(const QString &text, const QStringList &details);
     void showWarning(const QString &text, const QStringList &details);
 
     LaunchBoard *m_board;

@@ -11,13 +11,7 @@ PlacementNoticeBox::PlacementNoticeBox(QWidget *parent)
 
 void PlacementNoticeBox::show(const PlacementNotice &notice)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QObject::tr("Pellumo"), notice.text,
-                                QMessageBox::NoButton, m_window);
-    box->setObjectName(QStringLiteral("placementNotice"));
-    // Never in the way of the click that led to it: the user answers when it suits them.
-    box->setWindowModality(Qt::NonModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QMessageBox *box = newBox("placementNotice", notice.text, QMessageBox::NoButton);
     if (!notice.command.isEmpty())
         box->setInformativeText(tr("Or run this command yourself:") + QStringLiteral("\n\n") +
                                 notice.command);
@@ -45,11 +39,18 @@ void PlacementNoticeBox::show(const PlacementNotice &notice)
 
 void PlacementNoticeBox::showOutcome(const QString &outcome)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QObject::tr("Pellumo"), outcome,
-                                QMessageBox::Close, m_window);
-    box->setObjectName(QStringLiteral("placementOutcome"));
+    newBox("placementOutcome", outcome, QMessageBox::Close)->show();
+}
+
+QMessageBox *PlacementNoticeBox::newBox(const char *name, const QString &text,
+                                        QMessageBox::StandardButtons buttons)
+{
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QObject::tr("Pellumo"), text, buttons, m_window);
+    box->setObjectName(QLatin1String(name));
+    // Never in the way of the click that led to it: the user answers when it suits them.
     box->setWindowModality(Qt::NonModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box->show();
+    return box;
 }

@@ -2,6 +2,7 @@
 
 #include "placementnotice.h"
 
+#include <QMessageBox>
 #include <QObject>
 
 class QWidget;
@@ -20,6 +21,8 @@ public:
 
 private:
     void showOutcome(const QString &outcome);
+    QMessageBox *newBox(const char *name, const QString &text,
+                        QMessageBox::StandardButtons buttons);
 
     QWidget *m_window;
 };

@@ -367,7 +367,7 @@ public:
     // One step: a field taken or counted, or a piece of the file read. False at the end.
     bool step()
     {
-        if (m_fields && !m_fields->atEnd()) {
+        if (hasFieldsAtHand()) {
             if (m_counting) {
                 m_result.leftOut += m_fields->countRest();
             } else if (ListFileFormat::Field field = m_fields->next(); field.accepted()) {
@@ -446,6 +446,11 @@ void ListFileReader::readHead(int entries)
     d->flush();
     if (!d->m_over)
         d->m_runs.suspend();
+}
+
+QString ListFileReader::path() const
+{
+    return d->m_runs.path();
 }
 
 bool ListFileReader::isOver() const

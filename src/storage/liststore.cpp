@@ -32,7 +32,6 @@ void ListStore::beginRead(const QString &namesPath, const QString &launchesPath,
     m_launchesReader = std::make_unique<ListFileReader>(launchesPath, *m_launches);
     m_namesReader->readHead(entries);
     m_launchesReader->readHead(entries);
-    m_paths = {namesPath, launchesPath};
     // Files that the first part held whole leave nothing to wait for.
     if (entries > 0 && m_namesReader->isOver() && m_launchesReader->isOver())
         finishRead();
@@ -51,9 +50,9 @@ void ListStore::finishRead()
 
     QStringList leftOut;
     QStringList changed;
-    const auto readOne = [&](ListFileReader &reader, const QString &path) {
+    const auto readOne = [&](ListFileReader &reader) {
         const ListFileRead read = reader.readRest([this] { return m_stopRequested; });
-        const QString name = QDir::toNativeSeparators(path);
+        const QString name = QDir::toNativeSeparators(reader.path());
         if (read.leftOut > 0)
             leftOut.append(
                 tr("%1: %n entries left out", nullptr, int(qMin<qint64>(read.leftOut, INT_MAX)))
@@ -63,9 +62,9 @@ void ListStore::finishRead()
                 tr("%1: %n entries taken before the change", nullptr, int(read.taken)).arg(name));
     };
     if (!m_stopRequested)
-        readOne(*m_namesReader, m_paths.first);
+        readOne(*m_namesReader);
     if (!m_stopRequested)
-        readOne(*m_launchesReader, m_paths.second);
+        readOne(*m_launchesReader);
     if (m_stopRequested)
         return;
     if (!leftOut.isEmpty())

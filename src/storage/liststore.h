@@ -5,7 +5,6 @@
 #include <QObject>
 
 #include <memory>
-#include <utility>
 
 class SlotList;
 
@@ -62,5 +61,4 @@ private:
     bool m_stopRequested = false;
     std::unique_ptr<ListFileReader> m_namesReader;
     std::unique_ptr<ListFileReader> m_launchesReader;
-    std::pair<QString, QString> m_paths;
 };

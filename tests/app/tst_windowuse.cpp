@@ -12,14 +12,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -341,6 +344,20 @@ void TestWindowUse::layoutAtEachSize()
         const QString text = control->property("text").toString();
         QVERIFY2(control->fontMetrics().horizontalAdvance(text) < control->width(), name);
         QVERIFY2(control->fontMetrics().height() <= control->height() + 1, name);
+    }
+    // The options' texts beside their indicators too, where the typeface the design names is
+    // substituted by a wider one.
+    for (const char *name : {"Option1", "Option2"}) {
+        auto *option = window.findChild<QRadioButton *>(name);
+        QStyleOptionButton style;
+        style.initFrom(option);
+        const QRect room =
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+        const qreal needed = QFontMetricsF(option->font()).horizontalAdvance(option->text());
+        QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                                        .arg(QLatin1String(name))
+                                                        .arg(needed)
+                                                        .arg(room.width())));
     }
     auto *button = qobject_cast<LaunchButton *>(window.board()->button(1));
     QVERIFY(button->shownText().startsWith(QStringLiteral("Fil")));

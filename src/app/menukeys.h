@@ -21,7 +21,8 @@ public:
     /// Alt and the letter at index of the menu's title opens it.
     void addMenu(QMenu *menu, int index);
     /// keys choose item, as a click on it would; the item itself keeps no shortcut, and keys do
-    /// nothing while it is disabled.
+    /// nothing while it is disabled. The menus that hold item show keys beside it, where a
+    /// shortcut of its own would be shown.
     void addShortcut(QAction *item, const QKeySequence &keys);
 
 private:

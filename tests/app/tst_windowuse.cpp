@@ -106,6 +106,7 @@ private slots:
     void enterAndSpaceStartTheFocusedButton_data();
     void enterAndSpaceStartTheFocusedButton();
     void ctrlSSaves();
+    void saveShowsItsKeys();
     void lettersTypeIntoTheEntryBox();
     void theGridIsOneTabStop();
 
@@ -527,6 +528,44 @@ void TestWindowUse::ctrlSSaves()
     QTRY_VERIFY(!window.isWindowModified());
     // The item itself still shows no shortcut.
     QVERIFY(window.findChild<QAction *>("da3")->shortcut().isEmpty());
+}
+
+void TestWindowUse::saveShowsItsKeys()
+{
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    QAction *save = window.findChild<QAction *>("da3");
+    auto *data = window.findChild<QMenu *>("da0");
+    data->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    const QImage shown = data->grab(data->actionGeometry(save)).toImage();
+    data->close();
+
+    // The same item in a menu of its own, with the keys as its own shortcut.
+    QMenu reference;
+    reference.setFont(data->font());
+    QAction *own = reference.addAction(save->text());
+    own->setShortcut(QKeySequence::Save);
+    reference.popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(&reference));
+    const QImage expected = reference.grab(reference.actionGeometry(own)).toImage();
+    reference.close();
+
+    // The item's text from its left, and the keys from its right, look alike (the rows at its
+    // edges belong to its neighbours); the item is as wide as the other items of its menu.
+    QCOMPARE(shown.height(), expected.height());
+    QVERIFY(shown.width() >= expected.width());
+    const int keys = reference.fontMetrics().horizontalAdvance(
+                         own->shortcut().toString(QKeySequence::NativeText)) +
+                     24;
+    const int text = expected.width() - keys;
+    const auto part = [](const QImage &image, int left, int width) {
+        return image.copy(left, 1, width, image.height() - 2);
+    };
+    QCOMPARE(part(shown, 0, text), part(expected, 0, text));
+    QCOMPARE(part(shown, shown.width() - keys, keys),
+             part(expected, expected.width() - keys, keys));
+    QVERIFY(save->shortcut().isEmpty());
 }
 
 void TestWindowUse::lettersTypeIntoTheEntryBox()

@@ -39,7 +39,7 @@ bool TextFit::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FontChange) {
             m_givenPoints = m_button->font().pointSizeF();
             fit();
-        } else if (event->type() == QEvent::Resize) {
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange) {
             fit();
         }
     }

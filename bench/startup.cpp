@@ -6,6 +6,7 @@
 // With PELLUMO_BENCH_ICONS=1 the launcher stays until the buttons' icons are shown, and a third
 // figure follows: the microseconds from the first paint until then.
 
+#include "appstyle.h"
 #include "launcherwindow.h"
 #include "launchicons.h"
 #include "programstarter.h"
@@ -81,6 +82,7 @@ int main(int argc, char *argv[])
             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
         if (instance->claim(StartupTokens::fromEnvironment()) != SingleInstance::Outcome::First)
             return 1;
+        QApplication::setStyle(new AppStyle);
         auto launcher =
             std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]), starter.get());
         launcher->startup();

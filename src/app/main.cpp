@@ -1,3 +1,4 @@
+#include "appstyle.h"
 #include "launcherwindow.h"
 #include "programstarter.h"
 #include "singleinstance.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     const StartupTokens tokens = StartupTokens::fromEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    QApplication::setStyle(new AppStyle);
     const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 
     // One window per list folder: a later start brings it to the front and ends.

@@ -1,5 +1,7 @@
 #include "menukeys.h"
 
+#include "appstyle.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QHash>
@@ -15,7 +17,7 @@
 class MenuKeys::UnderlineStyle : public QProxyStyle {
 public:
     UnderlineStyle()
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+        : QProxyStyle(QStyleFactory::create(AppStyle::baseName(QApplication::style())))
     {}
 
     QHash<QString, int> letters;

@@ -1,3 +1,4 @@
+#include "appstyle.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listsframe.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +66,32 @@ private:
     LauncherWindow &m_window;
 };
 
+// Runs action at the widget's first paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget *widget, std::function<void()> action)
+        : QObject(widget)
+        , m_action(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            m_action();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 // Runs action once, as soon as the name list holds more than the buttons' entries and the read
 // is still going.
 class DuringRead : public QObject {
@@ -88,6 +116,21 @@ private:
     QTimer m_timer;
 };
 
+// The image plugins loaded into this process.
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype at = line.indexOf("/imageformats/");
+        if (at >= 0 && !plugins.contains(QString::fromLocal8Bit(line.mid(line.indexOf('/')))))
+            plugins.append(QString::fromLocal8Bit(line.mid(line.indexOf('/'))));
+    }
+    return plugins;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -95,6 +138,8 @@ class TestStartup : public QObject {
 
 private slots:
     void init();
+    // First: it needs a process that has read no picture yet.
+    void showingTheWindowLoadsNoImagePlugin();
     void fullListsFollowTheFirstPaint();
     void listCommandsWaitForTheRead_data();
     void listCommandsWaitForTheRead();
@@ -124,6 +169,29 @@ void TestStartup::writeFullLists()
     m_launches = numberedFile("/usr/bin/program-", SlotList::MaxEntries);
     put(m_dir->filePath("list1dat.dat"), m_names);
     put(m_dir->filePath("list2dat.dat"), m_launches);
+}
+
+void TestStartup::showingTheWindowLoadsNoImagePlugin()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's mappings from /proc");
+#endif
+    // As the program starts.
+    QApplication::setStyle(new AppStyle);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    QStringList atFirstPaint{QStringLiteral("not painted")};
+    auto *watch = new PaintWatch(&window, [&] { atFirstPaint = loadedImagePlugins(); });
+    window.startup();
+    window.showCentred();
+    QTRY_VERIFY(watch->seen);
+    QCOMPARE(atFirstPaint, QStringList());
+
+    // Where a picture is read by guessing its format, the plugins are loaded: the check above
+    // would have seen them.
+    QImageReader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"))
+        .read();
+    if (loadedImagePlugins().isEmpty())
+        QSKIP("no image plugin is installed");
 }
 
 void TestStartup::fullListsFollowTheFirstPaint()

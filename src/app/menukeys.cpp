@@ -11,6 +11,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
+#include <algorithm>
+
 // Draws the access letters of the menu bar's titles underlined, as a title with an ampersand
 // would be, where the style underlines them at all; and the keys of an item that has them beside
 // it, as an item's own shortcut would be shown.

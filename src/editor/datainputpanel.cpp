@@ -4,7 +4,6 @@
 #include "onelinevalidator.h"
 #include "programdrop.h"
 #include "slotlist.h"
-#include "textfit.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,8 +46,6 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     m_namesOption->setText(tr("Button Names"));
     m_launchesOption->setText(tr("Launch Path"));
     m_namesOption->setChecked(true);
-    TextFit::install(m_namesOption);
-    TextFit::install(m_launchesOption);
 
     new ProgramDrop(m_entry, [this] {
         return m_namesOption->isChecked() ? ProgramDrop::Field::Name

@@ -1,8 +1,12 @@
 #include "layout.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +60,62 @@ Fit fit(QSize design, QMargins fixed, QRect available)
     return result;
 }
 
+namespace {
+
+// The fitting of a text beside an indicator: sizes in quarter points, as the window's fonts are,
+// down to three quarters of the size given, letters closer by at most a fifth of an average
+// letter's width.
+constexpr qreal FitSizeStep = 0.25;
+constexpr qreal FitSmallestShare = 0.75;
+constexpr qreal FitMostCloser = 0.2;
+
+// How much wider a radio button's or check box's text is than the room its style gives it
+// beside the indicator, in pixels.
+qreal textExcess(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents = qobject_cast<const QCheckBox *>(button)
+                                            ? QStyle::SE_CheckBoxContents
+                                            : QStyle::SE_RadioButtonContents;
+    const QRect room = button->style()->subElementRect(contents, &option, button);
+    return QFontMetricsF(button->font()).horizontalAdvance(button->text()) - room.width();
+}
+
+// Gives button its font at points, then sets its letters closer and its size lower until its
+// text fits, as far as the bounds allow.
+void fitText(QAbstractButton *button, qreal points)
+{
+    const QString text = button->text();
+    QFont font = button->font();
+    for (qreal size = points; size >= points * FitSmallestShare; size -= FitSizeStep) {
+        font.setPointSizeF(size);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        button->setFont(font);
+        const qreal over = text.isEmpty() ? 0 : textExcess(button);
+        if (over <= 0)
+            return;
+        // Spacing counts in 64ths of a pixel; rounded up, so that the text does come to fit.
+        const qreal closer = std::min(std::ceil(over / text.size() * 64) / 64,
+                                      QFontMetricsF(font).averageCharWidth() * FitMostCloser);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -closer);
+        button->setFont(font);
+        if (textExcess(button) <= 0)
+            return;
+    }
+}
+
+// A control that draws its text beside an indicator, cut where the control ends.
+QAbstractButton *textBesideIndicator(QWidget *widget)
+{
+    if (auto *radio = qobject_cast<QRadioButton *>(widget))
+        return radio;
+    return qobject_cast<QCheckBox *>(widget);
+}
+
+} // namespace
+
 Proportional *Proportional::install(QWidget *container)
 {
     return new Proportional(container);
@@ -103,15 +163,17 @@ void Proportional::arrange()
         const int top = edge(child.rect.top(), down);
         const int right = edge(child.rect.left() + child.rect.width(), across);
         const int bottom = edge(child.rect.top() + child.rect.height(), down);
-        if (fontsChange && child.points > 0) {
-            const qreal points = scaledPoints(child.points, fontScale);
-            if (child.widget->font().pointSizeF() != points) {
-                QFont font = child.widget->font();
-                font.setPointSizeF(points);
-                child.widget->setFont(font);
-            }
+        const qreal points = child.points > 0 ? scaledPoints(child.points, fontScale) : -1;
+        QAbstractButton *beside = points > 0 ? textBesideIndicator(child.widget) : nullptr;
+        if (fontsChange && points > 0 && !beside && child.widget->font().pointSizeF() != points) {
+            QFont font = child.widget->font();
+            font.setPointSizeF(points);
+            child.widget->setFont(font);
         }
         child.widget->setGeometry(left, top, right - left, bottom - top);
+        // Its room changes with its size, not only with its font.
+        if (beside)
+            fitText(beside, points);
     }
 }
 

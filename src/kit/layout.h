@@ -64,7 +64,12 @@ Fit fit(QSize design, QMargins fixed, QRect available);
 /// Keeps the children of a container in their designed arrangement as it changes size. The
 /// rectangles and fonts of the children as they are at install time, at the container's size at
 /// that time, are the design; any later size places and sizes each child, and scales its font,
-/// in proportion. At the design size nothing differs from the design.
+/// in proportion. At the design size nothing differs from the design, but for one thing: the
+/// text of a radio button or check box with a font of its own, which the control cuts where it
+/// ends, is kept whole where the design's typeface is substituted by a wider one or the window
+/// is small. Its letters are set closer, each by at most a fifth of an average letter's width,
+/// and where that is not enough its size is lowered in quarter points, to no less than three
+/// quarters of the size it is given.
 class Proportional : public QObject {
     Q_OBJECT
 

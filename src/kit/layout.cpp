@@ -139,7 +139,9 @@ Proportional::Proportional(QWidget *container)
 
 bool Proportional::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_container && event->type() == QEvent::Resize)
+    // A new style gives a text beside an indicator another room.
+    if (watched == m_container &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange))
         arrange();
     return QObject::eventFilter(watched, event);
 }

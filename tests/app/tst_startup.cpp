@@ -33,7 +33,23 @@ QStringList numbered(const char *prefix, int count)
     return entries;
 }
 
-// What the window looked like when it was first painted.
+// The image plugins loaded into this process.
+QStringList loadedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        // The path is the line's last field, its only one with a slash.
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains("/imageformats/") && !plugins.contains(path))
+            plugins.append(path);
+    }
+    return plugins;
+}
+
+// What the window looked like when it was first painted, and the image plugins loaded by then.
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(LauncherWindow &window)
@@ -47,6 +63,7 @@ public:
     int names = -1;
     int launches = -1;
     bool loadEnabled = true;
+    QStringList imagePlugins;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -58,38 +75,13 @@ protected:
             names = m_window.lists()->names()->count();
             launches = m_window.lists()->launches()->count();
             loadEnabled = m_window.findChild<QAction *>("da1")->isEnabled();
+            imagePlugins = loadedImagePlugins();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     LauncherWindow &m_window;
-};
-
-// Runs action at the widget's first paint.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget *widget, std::function<void()> action)
-        : QObject(widget)
-        , m_action(std::move(action))
-    {
-        widget->installEventFilter(this);
-    }
-
-    bool seen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
-            m_action();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_action;
 };
 
 // Runs action once, as soon as the name list holds more than the buttons' entries and the read
@@ -115,21 +107,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// The image plugins loaded into this process.
-QStringList loadedImagePlugins()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    QStringList plugins;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const qsizetype at = line.indexOf("/imageformats/");
-        if (at >= 0 && !plugins.contains(QString::fromLocal8Bit(line.mid(line.indexOf('/')))))
-            plugins.append(QString::fromLocal8Bit(line.mid(line.indexOf('/'))));
-    }
-    return plugins;
-}
 
 } // namespace
 
@@ -179,12 +156,11 @@ void TestStartup::showingTheWindowLoadsNoImagePlugin()
     // As the program starts.
     QApplication::setStyle(new AppStyle);
     LauncherWindow window(m_dir->path(), &m_starter);
-    QStringList atFirstPaint{QStringLiteral("not painted")};
-    auto *watch = new PaintWatch(&window, [&] { atFirstPaint = loadedImagePlugins(); });
+    FirstPaint paint(window);
     window.startup();
     window.showCentred();
-    QTRY_VERIFY(watch->seen);
-    QCOMPARE(atFirstPaint, QStringList());
+    QTRY_VERIFY(paint.seen);
+    QCOMPARE(paint.imagePlugins, QStringList());
 
     // Where a picture is read by guessing its format, the plugins are loaded: the check above
     // would have seen them.

@@ -84,6 +84,7 @@ public:
     /// Appends entries without letting the event loop run until the list has gained entries
     /// of them, no more can be taken, or a bounded number of bytes has been read.
     void readHead(int entries);
+    /// The path of the file read, as given.
     QString path() const;
     /// Whether the read is over: the file was read to its end, or could not be read on.
     bool isOver() const;

@@ -331,8 +331,18 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
     // Beyond the buttons' names, the lists are read once the window is on the screen.
     QTRY_COMPARE(window.lists()->names()->count(), 20000);
 
-    QTimer::singleShot(0, &window, &QWidget::close);
+    // Close at the first yield that follows entries of the Load: on a slow machine the first
+    // yield may come before the read has added any.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &window, [&] {
+        if (window.lists()->names()->count() > 20000) {
+            closer.stop();
+            window.close();
+        }
+    });
+    closer.start(0);
     item(window, "da1")->trigger();
+    closer.stop();
     QVERIFY(!window.isVisible());
     const int count = window.lists()->names()->count();
     QVERIFY2(count > 20000 && count < 40000, qPrintable(QString::number(count)));

@@ -302,14 +302,21 @@ void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar()
 
     SlotList list;
     int seenDuringRead = -1;
-    // A command that runs while the list fills: it empties the list and adds its own entry.
-    QTimer::singleShot(0, &list, [&] {
+    // A command that runs while the list fills: it empties the list and adds its own entry. It
+    // waits for the first yield after entries: on a slow machine one may come before any.
+    QTimer command;
+    connect(&command, &QTimer::timeout, &list, [&] {
+        if (list.count() == 0)
+            return;
+        command.stop();
         seenDuringRead = list.count();
         QCOMPARE(list.entries(), entries.first(seenDuringRead));
         list.removeAll();
         list.append("added meanwhile");
     });
+    command.start(0);
     QVERIFY(readListFile(path, list).opened);
+    command.stop();
 
     QVERIFY2(seenDuringRead > 0 && seenDuringRead < entries.size(),
              qPrintable(QString::number(seenDuringRead)));

@@ -69,41 +69,41 @@ constexpr qreal FitSizeStep = 0.25;
 constexpr qreal FitSmallestShare = 0.75;
 constexpr qreal FitMostCloser = 0.2;
 
-// How much wider a radio button's or check box's text is than the room its style gives it
-// beside the indicator, in pixels.
-qreal textExcess(const QAbstractButton *button)
+// How much wider a radio button's or check box's text is in font than the room its style gives
+// it beside the indicator, in pixels.
+qreal textExcess(const QAbstractButton *button, const QFont &font)
 {
     QStyleOptionButton option;
     option.initFrom(button);
+    option.fontMetrics = QFontMetrics(font);
     option.text = button->text();
     const QStyle::SubElement contents = qobject_cast<const QCheckBox *>(button)
                                             ? QStyle::SE_CheckBoxContents
                                             : QStyle::SE_RadioButtonContents;
     const QRect room = button->style()->subElementRect(contents, &option, button);
-    return QFontMetricsF(button->font()).horizontalAdvance(button->text()) - room.width();
+    return QFontMetricsF(font).horizontalAdvance(option.text) - room.width();
 }
 
-// Gives button its font at points, then sets its letters closer and its size lower until its
-// text fits, as far as the bounds allow.
-void fitText(QAbstractButton *button, qreal points)
+// Button's font at points, its letters set closer and its size lowered until its text fits, as
+// far as the bounds allow. Each candidate is measured, not set: the button changes font once.
+QFont fittedFont(const QAbstractButton *button, qreal points)
 {
     const QString text = button->text();
     QFont font = button->font();
     for (qreal size = points; size >= points * FitSmallestShare; size -= FitSizeStep) {
         font.setPointSizeF(size);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-        button->setFont(font);
-        const qreal over = text.isEmpty() ? 0 : textExcess(button);
+        const qreal over = text.isEmpty() ? 0 : textExcess(button, font);
         if (over <= 0)
-            return;
+            return font;
         // Spacing counts in 64ths of a pixel; rounded up, so that the text does come to fit.
         const qreal closer = std::min(std::ceil(over / text.size() * 64) / 64,
                                       QFontMetricsF(font).averageCharWidth() * FitMostCloser);
         font.setLetterSpacing(QFont::AbsoluteSpacing, -closer);
-        button->setFont(font);
-        if (textExcess(button) <= 0)
-            return;
+        if (textExcess(button, font) <= 0)
+            return font;
     }
+    return font;
 }
 
 // A control that draws its text beside an indicator, cut where the control ends.
@@ -175,7 +175,7 @@ void Proportional::arrange()
         child.widget->setGeometry(left, top, right - left, bottom - top);
         // Its room changes with its size, not only with its font.
         if (beside)
-            fitText(beside, points);
+            beside->setFont(fittedFont(beside, points));
     }
 }
 

@@ -333,16 +333,9 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
 
     // Close at the first yield that follows entries of the Load: on a slow machine the first
     // yield may come before the read has added any.
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, &window, [&] {
-        if (window.lists()->names()->count() > 20000) {
-            closer.stop();
-            window.close();
-        }
-    });
-    closer.start(0);
+    const OnceReady closer([&] { return window.lists()->names()->count() > 20000; },
+                           [&] { window.close(); });
     item(window, "da1")->trigger();
-    closer.stop();
     QVERIFY(!window.isVisible());
     const int count = window.lists()->names()->count();
     QVERIFY2(count > 20000 && count < 40000, qPrintable(QString::number(count)));

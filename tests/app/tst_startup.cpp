@@ -84,29 +84,14 @@ private:
     LauncherWindow &m_window;
 };
 
-// Runs action once, as soon as the name list holds more than the buttons' entries and the read
-// is still going.
-class DuringRead : public QObject {
-public:
-    DuringRead(SlotList *list, std::function<void()> action)
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this, list, action] {
-            const int count = list->count();
-            if (count > LaunchBoard::SlotCount && count < SlotList::MaxEntries) {
-                m_timer.stop();
-                ran = true;
-                action();
-            }
-        });
-        m_timer.start();
-    }
-
-    bool ran = false;
-
-private:
-    QTimer m_timer;
-};
+// Whether the name list holds more than the buttons' entries and the read is still going.
+std::function<bool()> duringRead(const SlotList *list)
+{
+    return [list] {
+        const int count = list->count();
+        return count > LaunchBoard::SlotCount && count < SlotList::MaxEntries;
+    };
+}
 
 } // namespace
 
@@ -214,7 +199,7 @@ void TestStartup::listCommandsWaitForTheRead()
     LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     bool enabled = true;
-    DuringRead during(window.lists()->names(), [&] {
+    OnceReady during(duringRead(window.lists()->names()), [&] {
         QAction *action = window.findChild<QAction *>(command);
         enabled = action->isEnabled();
         action->trigger();
@@ -246,9 +231,10 @@ void TestStartup::closingDuringTheRead()
     writeFullLists();
     LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
-    std::unique_ptr<DuringRead> during;
+    std::unique_ptr<OnceReady> during;
     if (!beforePaint)
-        during = std::make_unique<DuringRead>(window.lists()->names(), [&] { window.close(); });
+        during = std::make_unique<OnceReady>(duringRead(window.lists()->names()),
+                                             [&] { window.close(); });
     window.showCentred();
     if (beforePaint)
         window.close();

@@ -304,19 +304,14 @@ void TestListFiles::readLetsCommandsRunAndSeeTheListSoFar()
     int seenDuringRead = -1;
     // A command that runs while the list fills: it empties the list and adds its own entry. It
     // waits for the first yield after entries: on a slow machine one may come before any.
-    QTimer command;
-    connect(&command, &QTimer::timeout, &list, [&] {
-        if (list.count() == 0)
-            return;
-        command.stop();
-        seenDuringRead = list.count();
-        QCOMPARE(list.entries(), entries.first(seenDuringRead));
-        list.removeAll();
-        list.append("added meanwhile");
-    });
-    command.start(0);
+    const OnceReady command([&] { return list.count() > 0; },
+                            [&] {
+                                seenDuringRead = list.count();
+                                QCOMPARE(list.entries(), entries.first(seenDuringRead));
+                                list.removeAll();
+                                list.append("added meanwhile");
+                            });
     QVERIFY(readListFile(path, list).opened);
-    command.stop();
 
     QVERIFY2(seenDuringRead > 0 && seenDuringRead < entries.size(),
              qPrintable(QString::number(seenDuringRead)));

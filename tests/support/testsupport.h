@@ -45,6 +45,31 @@ public:
     QHash<QString, QString> failures;
 };
 
+/// Runs action once, at the first turn of the event loop at which ready() holds. Work that lets
+/// the event loop run as it goes, as a list read does at each yield, meets it at the first of
+/// those turns where ready() holds, whenever that comes on a slow or a fast machine.
+class OnceReady : public QObject {
+public:
+    OnceReady(std::function<bool()> ready, std::function<void()> action)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this,
+                [this, ready = std::move(ready), action = std::move(action)] {
+                    if (!ready())
+                        return;
+                    m_timer.stop();
+                    ran = true;
+                    action();
+                });
+        m_timer.start();
+    }
+
+    bool ran = false;
+
+private:
+    QTimer m_timer;
+};
+
 /// What a modal message box showed.
 struct ModalBox {
     bool seen = false;

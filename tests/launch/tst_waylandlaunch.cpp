@@ -127,6 +127,8 @@ private:
     QByteArray m_compositor = qgetenv("PELLUMO_COMPOSITOR");
     QTemporaryDir m_dir;
     QWidget m_host;
+    // As the compositor gave it with no other window beside it.
+    QSize m_hostSize;
     LaunchBoard *m_board = new LaunchBoard(&m_host);
     LaunchFeedback *m_feedback = new LaunchFeedback(&m_host);
     SlotList m_names;
@@ -173,6 +175,7 @@ void TestWaylandLaunch::initTestCase()
         m_host.show();
     QVERIFY(QTest::qWaitForWindowActive(&m_host, 15000));
     QTest::qWait(200);
+    m_hostSize = m_host.size();
 }
 
 void TestWaylandLaunch::makeStarter()
@@ -463,8 +466,15 @@ void TestWaylandLaunch::cleanup()
         m_savedError = -1;
     }
     if (const qint64 pid = readWindowReport(m_dir.filePath("report")).value("pid").toLongLong();
-        pid > 0)
+        pid > 0) {
         kill(pid_t(pid), SIGTERM);
+        // The next test waits for a report of its own.
+        QFile::remove(m_dir.filePath("report"));
+        // sway shares the screen among the windows it shows: once the other program's window is
+        // gone, the launcher's takes the whole screen again, and that resize would dismiss a
+        // balloon the next test shows meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.size(), m_hostSize, 15000);
+    }
 }
 
 QTEST_MAIN(TestWaylandLaunch)

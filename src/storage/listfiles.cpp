@@ -32,6 +32,9 @@ constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
 // every page of memory that a piece fills costs time the first time it is touched.
 constexpr qint64 HeadBytes = qint64(64) << 10;
 
+// How many readers are appending to a list at this moment; lists live on one thread.
+thread_local int appendingReaders = 0;
+
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 // The folder and the missing folders above it, private to the user: the launch strings can hold
@@ -399,7 +402,9 @@ public:
     {
         if (m_pending.isEmpty())
             return;
+        ++appendingReaders;
         const int taken = m_list ? m_list->append(m_pending) : 0;
+        --appendingReaders;
         m_result.taken += taken;
         m_result.leftOut += m_pending.size() - taken;
         m_pending.clear();
@@ -479,6 +484,38 @@ ListFileRead ListFileReader::readRest(const std::function<bool()> &stopRequested
         }
     }
     return d->m_result;
+}
+
+bool ListFileReader::isAppending()
+{
+    return appendingReaders > 0;
+}
+
+void scanListFile(const QString &path, const std::function<void(const QString &)> &take)
+{
+    LineRuns runs(path);
+    if (!runs.open())
+        return;
+    int taken = 0;
+    for (;;) {
+        switch (runs.next()) {
+        case LineRuns::Step::Run:
+            for (ListFileFormat::FieldReader fields(runs.run()); !fields.atEnd();) {
+                const ListFileFormat::Field field = fields.next();
+                if (!field.accepted())
+                    continue;
+                take(field.text);
+                if (++taken >= SlotList::MaxEntries)
+                    return;
+            }
+            break;
+        case LineRuns::Step::Pending:
+            break;
+        case LineRuns::Step::Overlong:
+        case LineRuns::Step::End:
+            return;
+        }
+    }
 }
 
 ListFileRead readListFile(const QString &path, SlotList &list,

@@ -90,11 +90,19 @@ public:
     bool isOver() const;
     /// Appends the rest as readListFile does and tells what became of the whole read.
     ListFileRead readRest(const std::function<bool()> &stopRequested = {});
+    /// Whether a reader is appending entries to a list at this moment: a change of a list seen
+    /// meanwhile is the read's, any other while a read runs is an edit made during it.
+    static bool isAppending();
 
 private:
     class State;
     std::unique_ptr<State> d;
 };
+
+/// Hands take, in order, every entry that a read of the file at path into an empty list would
+/// append: no more than a list holds, and nothing after a line too long to take or after a
+/// change of the file. Reads no further than that, and does not let the event loop run.
+void scanListFile(const QString &path, const std::function<void(const QString &)> &take);
 
 /// Appends every entry of the file at path to list, letting the event loop run while it reads
 /// so that the window stays responsive. Commands that run meanwhile see the list as far as it

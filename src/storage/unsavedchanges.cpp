@@ -1,10 +1,7 @@
 #include "unsavedchanges.h"
 
-#include "listfileformat.h"
-#include "regularfile.h"
 #include "slotlist.h"
 
-#include <QFile>
 #include <QHash>
 #include <QTimer>
 
@@ -44,23 +41,11 @@ private:
     qint64 m_count = 0;
 };
 
-// A missing or unreadable file reads as no entries, as the reader takes it.
+// What a read of the file would take, as the reader takes it: a missing or unreadable file reads
+// as no entries, and what the lists cannot hold is left out of the print as it is of the lists.
 void addFile(Print &print, const QString &path)
 {
-    QFile file;
-    if (openRegularFile(file, path) && file.size() > 0) {
-        const qint64 size = file.size();
-        const uchar *mapped = file.map(0, size);
-        const QByteArray read = mapped ? QByteArray() : file.readAll();
-        const QByteArrayView bytes =
-            mapped ? QByteArrayView(reinterpret_cast<const char *>(mapped), size) : read;
-        ListFileFormat::FieldReader reader(ListFileFormat::withoutByteOrderMark(bytes));
-        while (!reader.atEnd()) {
-            const ListFileFormat::Field field = reader.next();
-            if (field.accepted())
-                print.add(field.text);
-        }
-    }
+    scanListFile(path, [&print](const QString &entry) { print.add(entry); });
     print.endList();
 }
 
@@ -115,8 +100,10 @@ void UnsavedChanges::filesTouched()
 
 void UnsavedChanges::setReading(bool reading)
 {
-    if (reading && !m_reading)
+    if (reading && !m_reading) {
         refresh();
+        m_editedDuringRead = false;
+    }
     m_reading = reading;
     // What was read is compared with the files as they are once the read has ended.
     if (!reading)
@@ -126,6 +113,15 @@ void UnsavedChanges::setReading(bool reading)
 void UnsavedChanges::listsChanged()
 {
     m_listsStale = true;
+    // What the read appends is compared once it has ended; anything else that changes a list
+    // meanwhile is an edit that closing must not lose, whatever the read brings after it.
+    if (m_reading && !ListFileReader::isAppending() && !m_editedDuringRead) {
+        m_editedDuringRead = true;
+        if (!m_modified) {
+            m_modified = true;
+            emit modifiedChanged(true);
+        }
+    }
     schedule();
 }
 

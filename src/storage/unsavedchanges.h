@@ -19,9 +19,10 @@ public:
     UnsavedChanges(const ListFiles &files, SlotList *names, SlotList *launches,
                    QObject *parent = nullptr);
 
-    /// Whether the lists hold anything that closing without saving would lose. While a list file
-    /// is being read, the answer is the one from before the read began: what the read appends is
-    /// nobody's edit until it has ended.
+    /// Whether the lists hold anything that closing without saving would lose. The files count as
+    /// what a read of them takes: entries a list has no room for are no change. While a list file
+    /// is being read, what the read appends is nobody's edit until it has ended; the answer is the
+    /// one from before the read began, or yes once the lists were edited during it.
     bool isModified();
 
 public slots:
@@ -48,5 +49,6 @@ private:
     bool m_listsStale = false;
     bool m_scheduled = false;
     bool m_reading = false;
+    bool m_editedDuringRead = false;
     bool m_modified = false;
 };

@@ -1,0 +1,5 @@
+#include "memorylimit.h"
+
+MemoryLimit::MemoryLimit(qint64) {}
+
+MemoryLimit::~MemoryLimit() = default;

@@ -1,0 +1,180 @@
+// Whether the lists hold anything that closing would lose: what a read takes is no edit, what
+// the user does while a read runs is one.
+
+#include "liststore.h"
+#include "memorylimit.h"
+#include "slotlist.h"
+#include "unsavedchanges.h"
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+QByteArray numberedLines(const QByteArray &prefix, int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += prefix + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+// The two lists over a folder of list files, with the change tracking wired as the window wires
+// it.
+struct Lists {
+    QTemporaryDir dir;
+    ListFiles files{dir.path()};
+    SlotList names;
+    SlotList launches;
+    ListStore store{files, &names, &launches};
+    UnsavedChanges changes{files, &names, &launches};
+
+    Lists()
+    {
+        QObject::connect(&store, &ListStore::readingChanged, &changes, &UnsavedChanges::setReading);
+    }
+    void read() { store.read(files.names(), files.launches()); }
+};
+
+// Ends the process with a message when the test has not finished in time: a hang is a failure,
+// not a test that runs for ever.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : m_thread([this, limit] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, limit, [this] { return m_finished; }))
+                qFatal("The window's thread was still busy after %d s", int(limit.count()));
+        })
+    {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TestUnsavedChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aPlainReadIsNoChange_data();
+    void aPlainReadIsNoChange();
+    void editsDuringAReadCount_data();
+    void editsDuringAReadCount();
+};
+
+void TestUnsavedChanges::aPlainReadIsNoChange_data()
+{
+    QTest::addColumn<QByteArray>("names");
+    QTest::addColumn<qint64>("sparseTail");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("a few entries") << QByteArray("Files\r\nTerminal\r\n") << qint64(0) << 2;
+    // The entries a full list has no room for are the read's to leave out, not an edit.
+    QTest::newRow("40000 entries")
+        << numberedLines("N", 40000) << qint64(0) << int(SlotList::MaxEntries);
+    QTest::newRow("40000 entries, two a line")
+        << numberedLines("N,M", 20000) << qint64(0) << int(SlotList::MaxEntries);
+    // A line of 2 GiB (a sparse file, so it costs no disk) ends what the read takes; the check
+    // stops there too, instead of holding and decoding the line.
+    QTest::newRow("a 2 GiB line") << QByteArray("Files\r\n") << (qint64(2) << 30) << 1;
+}
+
+void TestUnsavedChanges::aPlainReadIsNoChange()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(qint64, sparseTail);
+    QFETCH(int, count);
+
+    Lists lists;
+    put(lists.files.names(), names);
+    put(lists.files.launches(), numberedLines("L", count));
+    if (sparseTail > 0) {
+        QFile file(lists.files.names());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() + sparseTail));
+    }
+    // Generous for a loaded machine, far below what holding the line would take.
+    const MemoryLimit memory(qint64(768) << 20);
+    const Watchdog watchdog(std::chrono::seconds(120));
+    lists.read();
+    QCOMPARE(lists.names.count(), count);
+    QVERIFY(!lists.changes.isModified());
+
+    // Any edit still counts, and undoing it by hand leaves nothing to lose.
+    QVERIFY(lists.launches.setEntry(0, QStringLiteral("other")));
+    QVERIFY(lists.changes.isModified());
+    QVERIFY(lists.launches.setEntry(0, QStringLiteral("L0")));
+    QVERIFY(!lists.changes.isModified());
+}
+
+void TestUnsavedChanges::editsDuringAReadCount_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("modifiedAfter");
+
+    QTest::newRow("none") << "none" << false;
+    QTest::newRow("an entry added") << "add" << true;
+    QTest::newRow("an entry replaced") << "replace" << true;
+    // Content counts, as outside a read: an entry added and removed again is no change.
+    QTest::newRow("an entry added and removed") << "add and remove" << false;
+}
+
+void TestUnsavedChanges::editsDuringAReadCount()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, modifiedAfter);
+
+    Lists lists;
+    put(lists.files.names(), numberedLines("N", 20000));
+    put(lists.files.launches(), numberedLines("L", 20000));
+    std::optional<bool> modifiedDuring;
+    std::optional<bool> markedDuring;
+    QSignalSpy marks(&lists.changes, &UnsavedChanges::modifiedChanged);
+    OnceReady during([&] { return lists.names.count() > 0; },
+                     [&] {
+                         if (edit == "add" || edit == "add and remove")
+                             QVERIFY(lists.names.append(QStringLiteral("Editor")));
+                         if (edit == "add and remove")
+                             QVERIFY(lists.names.remove(lists.names.count() - 1));
+                         if (edit == "replace")
+                             QVERIFY(lists.names.setEntry(0, QStringLiteral("Editor")));
+                         QCoreApplication::processEvents();
+                         markedDuring = !marks.isEmpty() && marks.last().at(0).toBool();
+                         modifiedDuring = lists.changes.isModified();
+                     });
+    lists.read();
+    QVERIFY(during.ran);
+    QVERIFY(lists.store.isReading() == false);
+    // Closing during the read must ask about the edit, and the title shows it at once.
+    QCOMPARE(*modifiedDuring, edit != "none");
+    QCOMPARE(*markedDuring, edit != "none");
+    QCOMPARE(lists.changes.isModified(), modifiedAfter);
+}
+
+QTEST_MAIN(TestUnsavedChanges)
+#include "tst_unsavedchanges.moc"

@@ -1,5 +1,6 @@
 #include "unsavedchanges.h"
 
+#include "regularfile.h"
 #include "slotlist.h"
 
 #include <QHash>
@@ -47,6 +48,22 @@ void addFile(Print &print, const QString &path)
 {
     scanListFile(path, [&print](const QString &entry) { print.add(entry); });
     print.endList();
+}
+
+// Which versions of the two files are at their paths now: equal answers mean neither file was
+// written since. Empty when that cannot be told, as for a missing file.
+QByteArray versionsOf(const ListFiles &files)
+{
+    QByteArray versions;
+    for (const QString &path : {files.names(), files.launches()}) {
+        const FileIdentity identity = identityOf(path);
+        if (identity.size < 0)
+            return {};
+        for (const qint64 field :
+             {qint64(identity.device), qint64(identity.file), identity.size, identity.modified})
+            versions += QByteArray::number(field) + ' ';
+    }
+    return versions;
 }
 
 void addList(Print &print, const SlotList &list)
@@ -141,10 +158,16 @@ void UnsavedChanges::schedule()
 void UnsavedChanges::refresh()
 {
     if (m_filesStale) {
-        Print print;
-        addFile(print, m_files.names());
-        addFile(print, m_files.launches());
-        m_filesPrint = print.result();
+        // Files that nobody wrote since their last print are not read again: most commands and
+        // every Load leave them as they were.
+        const QByteArray versions = versionsOf(m_files);
+        if (versions.isEmpty() || versions != m_printedVersions) {
+            Print print;
+            addFile(print, m_files.names());
+            addFile(print, m_files.launches());
+            m_filesPrint = print.result();
+            m_printedVersions = versions;
+        }
         m_filesStale = false;
     }
     if (m_listsStale) {

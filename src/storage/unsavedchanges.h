@@ -44,6 +44,8 @@ private:
     SlotList *m_names;
     SlotList *m_launches;
     QByteArray m_filesPrint;
+    // The versions of the files that m_filesPrint was made from.
+    QByteArray m_printedVersions;
     QByteArray m_listsPrint;
     bool m_filesStale = false;
     bool m_listsStale = false;

@@ -130,6 +130,13 @@ void TestUnsavedChanges::aPlainReadIsNoChange()
     QVERIFY(lists.changes.isModified());
     QVERIFY(lists.launches.setEntry(0, QStringLiteral("L0")));
     QVERIFY(!lists.changes.isModified());
+
+    // Told that the files may have changed, it reads them again when they have.
+    lists.changes.filesTouched();
+    QVERIFY(!lists.changes.isModified());
+    put(lists.files.launches(), "L0\r\n");
+    lists.changes.filesTouched();
+    QCOMPARE(lists.changes.isModified(), count > 1);
 }
 
 void TestUnsavedChanges::editsDuringAReadCount_data()

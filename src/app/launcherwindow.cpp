@@ -133,6 +133,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
     connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
     connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);
+    connect(m_store, &ListStore::readingChanged, slotEditor, &SlotEditor::setListsReading);
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     // Data, Exit has saved both lists: it closes without a question.
     connect(data, &DataMenu::exitRequested, this, [this] {
@@ -274,7 +275,8 @@ LauncherWindow::Answer LauncherWindow::askToSave()
     QMessageBox box(QMessageBox::Question, Caption.trimmed(),
                     tr("Save the changes to the button lists before closing?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Save);
+    // Enter must destroy nothing: Save can drop entries a read left out, Discard drops edits.
+    box.setDefaultButton(QMessageBox::Cancel);
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -288,13 +290,30 @@ LauncherWindow::Answer LauncherWindow::askToSave()
 
 bool LauncherWindow::saveLists()
 {
+    // Data, Save is refused while a read runs, and a refused save saved nothing.
+    if (m_store->isReading()) {
+        showWarning(tr("The lists could not be saved."),
+                    {tr("They are still being read. Save them once the read has ended.")});
+        return false;
+    }
     // Exactly what Data, Save does, its failure message included.
     bool failed = false;
     const auto watch = connect(m_data, &DataMenu::writeFailed, this, [&failed] { failed = true; });
     if (m_save)
         m_save->trigger();
     disconnect(watch);
-    return !failed;
+    return m_save && !failed;
+}
+
+bool LauncherWindow::askBeforeSessionEnds()
+{
+    if (!m_changes->isModified())
+        return true;
+    const Answer answer = askToSave();
+    if (answer == Answer::Cancel || (answer == Answer::Save && !saveLists()))
+        return false;
+    m_closeWithoutAsking = true;
+    return true;
 }
 
 void LauncherWindow::commitData(QSessionManager &manager)
@@ -303,11 +322,8 @@ void LauncherWindow::commitData(QSessionManager &manager)
     // close but Data, Exit.
     if (!m_changes->isModified() || !manager.allowsInteraction())
         return;
-    const Answer answer = askToSave();
-    if (answer == Answer::Cancel || (answer == Answer::Save && !saveLists()))
+    if (!askBeforeSessionEnds())
         manager.cancel();
-    else
-        m_closeWithoutAsking = true;
     manager.release();
 }
 

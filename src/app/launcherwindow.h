@@ -35,6 +35,11 @@ public:
     /// Tells text in a message beside the window that neither waits nor blocks the window.
     void showNotice(const QString &text);
 
+    /// What a log-out that lets the window ask the user does: asks about unsaved changes as a
+    /// close does and saves them when told. False when the session must not end: the user
+    /// cancelled, or the lists could not be saved, a save refused while a read runs included.
+    bool askBeforeSessionEnds();
+
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }
     ListsFrame *lists() const { return m_lists; }

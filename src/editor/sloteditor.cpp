@@ -2,6 +2,7 @@
 
 #include "buttoneditor.h"
 #include "launchboard.h"
+#include "launchfeedback.h"
 #include "programdrop.h"
 #include "slotlist.h"
 
@@ -35,8 +36,27 @@ SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, 
     }
 }
 
+void SlotEditor::setListsReading(bool reading)
+{
+    m_reading = reading;
+}
+
+bool SlotEditor::refusedDuringRead(int slot, int otherSlot)
+{
+    const int reached = qMin(m_names->count(), m_launches->count());
+    if (!m_reading || qMax(slot, otherSlot) <= reached)
+        return false;
+    if (!m_feedback)
+        m_feedback = new LaunchFeedback(m_board->window());
+    m_feedback->showAt(m_board->button(slot),
+                       tr("The lists are still being read. Try again when the read has ended."));
+    return true;
+}
+
 void SlotEditor::setSlot(int slot, const QString &name, const QString &launchString)
 {
+    if (refusedDuringRead(slot))
+        return;
     m_names->setEntry(slot - 1, name);
     m_launches->setEntry(slot - 1, launchString);
     m_board->setCaption(slot, name);
@@ -59,7 +79,7 @@ void SlotEditor::empty(int slot)
 
 void SlotEditor::swap(int slot, int otherSlot)
 {
-    if (slot == otherSlot)
+    if (slot == otherSlot || refusedDuringRead(slot, otherSlot))
         return;
     // Captions are copies made at the last refresh; a slot without a name keeps the caption it
     // showed, so that the two buttons still trade what they show.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class LaunchBoard;
+class LaunchFeedback;
 class SlotList;
 
 /// Edits slots where they are: a slot's name and launch string are replaced in place, so that no
@@ -23,9 +25,17 @@ public:
     void empty(int slot);
     /// Exchanges the entries of two slots in both lists, and their captions.
     void swap(int slot, int otherSlot);
+    /// A read of the list files begins (true) or ends (false). Meanwhile an edit of a slot that
+    /// a list does not reach yet is refused, saying why at the button: the read would append
+    /// the slot's own entries after the ones the edit filled in.
+    void setListsReading(bool reading);
 
 private:
+    bool refusedDuringRead(int slot, int otherSlot = 0);
+
     LaunchBoard *m_board;
     SlotList *m_names;
     SlotList *m_launches;
+    bool m_reading = false;
+    QPointer<LaunchFeedback> m_feedback;
 };

@@ -4,6 +4,7 @@
 #include "launchfeedback.h"
 #include "listsframe.h"
 #include "programstarter.h"
+#include "slotgestures.h"
 #include "slotlist.h"
 
 #include "testsupport.h"
@@ -15,14 +16,17 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -63,6 +67,8 @@ private slots:
     void failedWritesShowOneMessage();
     void exitSavesAndCloses();
     void closingDuringAReadStopsIt();
+    void slotEditsDuringAReadKeepThePairs_data();
+    void slotEditsDuringAReadKeepThePairs();
     void menusReachTheTable();
     void launchButtonsStartTheirSlot();
     void failedStartShowsWhyAtTheButton();
@@ -343,6 +349,83 @@ void TestLauncherWindow::closingDuringAReadStopsIt()
     QCOMPARE(window.lists()->launches()->count(), 1);
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestLauncherWindow::slotEditsDuringAReadKeepThePairs_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("Empty Button") << "empty";
+    QTest::newRow("swap by dragging") << "drag";
+    QTest::newRow("a program dropped") << "drop";
+}
+
+void TestLauncherWindow::slotEditsDuringAReadKeepThePairs()
+{
+    QFETCH(QString, gesture);
+    // Each name and its launch string carry the same number: any shift shows.
+    QByteArray names, launches;
+    for (int i = 0; i < 20000; ++i) {
+        names += "N" + QByteArray::number(i) + "\r\n";
+        launches += "L" + QByteArray::number(i) + "\r\n";
+    }
+    const QString namesFile = m_dir->filePath("list1dat.dat");
+    const QString launchesFile = m_dir->filePath("list2dat.dat");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    put(namesFile, names);
+    put(launchesFile, launches);
+    SlotList *nameList = window.lists()->names();
+    SlotList *launchList = window.lists()->launches();
+    const QString program = m_dir->filePath("tool");
+    put(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const auto dropOn = [](QAbstractButton *target, const QMimeData *data,
+                           Qt::DropActions actions) {
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    };
+    // The gesture comes at the first yield of Data, Load that follows entries of the names.
+    const int slot = 5;
+    QString told;
+    const OnceReady during(
+        [&] { return nameList->count() > 0; },
+        [&] {
+            if (gesture.startsWith("empty")) {
+                QMenu *menu = window.board()->gestures()->showMenu(
+                    slot, window.board()->button(slot)->mapToGlobal(QPoint()));
+                menu->findChild<QAction *>("emptyButton")->trigger();
+                menu->close();
+            } else if (gesture == "drag") {
+                std::unique_ptr<QMimeData> dragged(window.board()->gestures()->dragData(7));
+                dropOn(window.board()->button(slot), dragged.get(), Qt::MoveAction);
+            } else {
+                QMimeData data;
+                data.setUrls({QUrl::fromLocalFile(program)});
+                dropOn(window.board()->button(slot), &data, Qt::CopyAction | Qt::LinkAction);
+            }
+            for (const auto *balloon : window.findChildren<LaunchFeedback *>())
+                if (balloon->isVisible())
+                    told = balloon->text();
+        });
+    item(window, "da1")->trigger();
+    QVERIFY(during.ran);
+    QTRY_VERIFY(item(window, "da1")->isEnabled());
+
+    QStringList namesAfter, launchesAfter;
+    for (int i = 0; i < 20000; ++i) {
+        namesAfter.append(QStringLiteral("N%1").arg(i));
+        launchesAfter.append(QStringLiteral("L%1").arg(i));
+    }
+    QCOMPARE(nameList->entries(), namesAfter);
+    QCOMPARE(launchList->entries(), launchesAfter);
+    // Refused, saying why at the button.
+    QVERIFY2(told.contains("still being read"), qPrintable(told));
 }
 
 void TestLauncherWindow::menusReachTheTable()

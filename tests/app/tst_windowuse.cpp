@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 const QByteArray NamesFile = "Files\r\nTerminal\r\n";
@@ -95,6 +97,9 @@ private slots:
     void closingAsksAboutUnsavedEdits();
     void theTitleMarksUnsavedEdits();
     void aCloseDuringAReadAsksFirst();
+    void editsDuringAReadAreNotLost();
+    void enterInTheQuestionLosesNothing();
+    void aLogOutDuringAReadSavesOrStops();
     void layoutAtEachSize_data();
     void layoutAtEachSize();
     void fitsTheScreen();
@@ -288,6 +293,112 @@ void TestWindowUse::aCloseDuringAReadAsksFirst()
     QCOMPARE(seen.size(), 1);
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(window.lists()->names()->count(), 20001);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")).count("\r\n"), 20001);
+}
+
+void TestWindowUse::editsDuringAReadAreNotLost()
+{
+    QByteArray names;
+    for (int i = 0; i < 20000; ++i)
+        names += "name " + QByteArray::number(i) + "\r\n";
+    put(m_dir->filePath("list1dat.dat"), names);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    SlotList *list = window.lists()->names();
+    // The user adds a name while the start-up read goes on, then closes before it has ended.
+    QList<ModalBox> seen;
+    bool titleMarked = false;
+    OnceReady during([&] { return list->count() > LaunchBoard::SlotCount; },
+                     [&] {
+                         addName(window, "Editor");
+                         QCoreApplication::processEvents();
+                         titleMarked = window.isWindowModified();
+                         seen = boxesAfter([&] { window.close(); }, {QMessageBox::Cancel});
+                     });
+    open(window);
+    QTRY_VERIFY(during.ran);
+    QVERIFY(titleMarked);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY(window.isVisible());
+    QTRY_COMPARE(list->count(), 20001);
+    QVERIFY(list->entries().contains(QStringLiteral("Editor")));
+    QTRY_VERIFY(window.isWindowModified());
+}
+
+void TestWindowUse::enterInTheQuestionLosesNothing()
+{
+    // 40000 names: the read leaves entries out, which alone is no change to ask about.
+    QByteArray names;
+    for (int i = 0; i < 40000; ++i)
+        names += "name " + QByteArray::number(i) + "\r\n";
+    put(m_dir->filePath("list1dat.dat"), names);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    bool told = false;
+    answerModals<QMessageBox>(
+        [&] {
+            open(window);
+            QTRY_VERIFY_WITH_TIMEOUT(told, 30000);
+        },
+        [&](QMessageBox *box) {
+            told = box->icon() == QMessageBox::Warning;
+            box->button(QMessageBox::Ok)->click();
+            return false;
+        });
+    QVERIFY(told);
+    QCOMPARE(window.lists()->names()->count(), SlotList::MaxEntries);
+    QCoreApplication::processEvents();
+    QVERIFY(!window.isWindowModified());
+
+    // After an edit Enter answers the question: neither the edit nor the entries left out go.
+    window.lists()->launches()->setEntry(0, QStringLiteral("xclock"));
+    QTRY_VERIFY(window.isWindowModified());
+    bool asked = false;
+    answerModals<QMessageBox>([&] { window.close(); },
+                              [&](QMessageBox *box) {
+                                  asked = true;
+                                  QTest::keyClick(box, Qt::Key_Return);
+                                  return false;
+                              });
+    QVERIFY(asked);
+    QVERIFY(window.isVisible());
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
+    QCOMPARE(window.lists()->launches()->entry(0), QStringLiteral("xclock"));
+    // The mark the title shows, as the README tells it.
+    QCOMPARE(window.windowTitle(), QStringLiteral("Pellumo    [*]"));
+}
+
+void TestWindowUse::aLogOutDuringAReadSavesOrStops()
+{
+    QByteArray names;
+    for (int i = 0; i < 20000; ++i)
+        names += "name " + QByteArray::number(i) + "\r\n";
+    put(m_dir->filePath("list1dat.dat"), names);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    SlotList *list = window.lists()->names();
+    // An edit, then a log-out while the start-up read still runs; the user answers Save.
+    QList<ModalBox> seen;
+    std::optional<bool> logOut;
+    OnceReady during([&] { return list->count() > LaunchBoard::SlotCount; },
+                     [&] {
+                         addName(window, "Editor");
+                         seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); },
+                                           {QMessageBox::Save, QMessageBox::Ok});
+                     });
+    open(window);
+    QTRY_VERIFY(during.ran);
+    // Nothing could be saved during the read: the log-out is cancelled, and the user told.
+    QCOMPARE(logOut, std::optional<bool>(false));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].icon, QMessageBox::Warning);
+    QVERIFY2(seen[1].informativeText.contains("still being read"),
+             qPrintable(seen[1].informativeText));
+    QTRY_COMPARE(list->count(), 20001);
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
+    QVERIFY(window.isWindowModified());
+
+    // Once the read has ended, the same answer saves, and the session may end.
+    seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); }, {QMessageBox::Save});
+    QCOMPARE(logOut, std::optional<bool>(true));
+    QCOMPARE(seen.size(), 1);
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")).count("\r\n"), 20001);
 }
 

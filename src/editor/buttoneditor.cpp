@@ -1,6 +1,7 @@
 #include "buttoneditor.h"
 
 #include "commandline.h"
+#include "displaytext.h"
 #include "installedprograms.h"
 #include "onelinevalidator.h"
 #include "programcheck.h"
@@ -30,11 +31,11 @@ QLineEdit *oneLineField(QWidget *parent, const char *name, const QString &text)
     return field;
 }
 
-// An argument as the line shows it: whole, blanks and all, between typographic quotes that no
-// launch string uses.
+// An argument as the line shows it: blanks and all, between typographic quotes that no launch
+// string uses, and cut short where a tooltip would cut it.
 QString shownArgument(const QString &argument)
 {
-    return u'“' + argument + u'”';
+    return u'“' + DisplayText::bounded(argument) + u'”';
 }
 
 } // namespace
@@ -125,13 +126,21 @@ QString ButtonEditor::describeStart(const QString &launchString)
     const QStringList arguments = words.mid(1);
     if (arguments.isEmpty())
         return tr("%1 without arguments.").arg(text);
-    QStringList shown;
-    for (const QString &argument : arguments)
-        shown.append(shownArgument(argument));
     if (arguments.size() == 1)
-        return tr("%1 with one argument: %2.").arg(text, shown.first());
-    return tr("%1 with %2 arguments: %3.")
-        .arg(text, QString::number(arguments.size()), shown.join(QStringLiteral(", ")));
+        return tr("%1 with one argument: %2.").arg(text, shownArgument(arguments.first()));
+    // The line is rebuilt at every keystroke: the arguments are shown as far as a tooltip shows
+    // an entry, not a launch string of any length quoted whole.
+    QString shown;
+    for (const QString &argument : arguments) {
+        if (!shown.isEmpty())
+            shown += QStringLiteral(", ");
+        if (shown.size() >= DisplayText::MaxChars) {
+            shown += u'…';
+            break;
+        }
+        shown += shownArgument(argument);
+    }
+    return tr("%1 with %2 arguments: %3.").arg(text, QString::number(arguments.size()), shown);
 }
 
 void ButtonEditor::updateStarts()

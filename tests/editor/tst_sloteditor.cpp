@@ -111,6 +111,8 @@ private slots:
     void installedProgramFillsBothFields();
     void startsLine_data();
     void startsLine();
+    void startsLineIsBounded_data();
+    void startsLineIsBounded();
     void swapExchangesTwoSlots_data();
     void swapExchangesTwoSlots();
     void dropOfAProgramFillsTheSlot_data();
@@ -308,6 +310,43 @@ void TestSlotEditor::startsLine()
     retype(field(&editor, "launchString"), expand(launch));
     QCOMPARE(starts->text(), expand(line));
     QCOMPARE(field(&editor, "launchString")->accessibleDescription(), expand(line));
+}
+
+void TestSlotEditor::startsLineIsBounded_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("told");
+
+    QString many = QStringLiteral("@DIR@/tool");
+    for (int i = 0; i < 100000; ++i)
+        many += QStringLiteral(" a%1").arg(i);
+    QTest::newRow("100000 arguments") << many << "with 100000 arguments: “a0”, “a1”, ";
+    QTest::newRow("one argument of 400 KB")
+        << "@DIR@/tool " + QString(400000, u'x') << "with one argument: “xxx";
+    QTest::newRow("two arguments of 400 KB")
+        << "@DIR@/tool " + QString(400000, u'x') + u' ' + QString(400000, u'y')
+        << "with 2 arguments: “xxx";
+    QTest::newRow("a program name of 400 KB") << QString(400000, u'p') << "A click starts nothing";
+}
+
+void TestSlotEditor::startsLineIsBounded()
+{
+    QFETCH(QString, launch);
+    QFETCH(QString, told);
+    launch.replace("@DIR@", m_dir.path());
+
+    ButtonEditor editor(3, "name", "sh");
+    editor.show();
+    auto *starts = editor.findChild<QLabel *>("starts");
+    QLineEdit *launchField = field(&editor, "launchString");
+    launchField->setText(launch);
+    launchField->setFocus();
+    QTest::keyClick(launchField, Qt::Key_End);
+    QTest::keyClick(launchField, Qt::Key_Z);
+    // What a tooltip would show of an entry, with room for the words around it, not the whole.
+    QVERIFY2(starts->text().size() < 3 * 1000, qPrintable(QString::number(starts->text().size())));
+    QVERIFY2(starts->text().contains(told), qPrintable(starts->text().left(200)));
+    QCOMPARE(launchField->accessibleDescription(), starts->text());
 }
 
 void TestSlotEditor::swapExchangesTwoSlots_data()

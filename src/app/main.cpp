@@ -5,7 +5,28 @@
 #include "windowactivator.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStandardPaths>
+
+namespace {
+
+// A start that ends because the open window does not answer says so where the user looks: a
+// program started from a menu has no terminal for its standard error.
+void tellUnanswered()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pellumo"),
+                    QCoreApplication::translate("main",
+                                                "Pellumo is already open for these lists, but "
+                                                "its window does not answer."),
+                    QMessageBox::Close);
+    box.setObjectName(QStringLiteral("unanswered"));
+    box.setInformativeText(QCoreApplication::translate(
+        "main", "Wait until it answers again, or end it, then start Pellumo again. No second "
+                "window is opened: both would write the same list files."));
+    box.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -30,6 +51,7 @@ int main(int argc, char *argv[])
     case SingleInstance::Outcome::HandedOver:
         return 0;
     case SingleInstance::Outcome::Unanswered:
+        tellUnanswered();
         return 1;
     }
 

@@ -216,7 +216,40 @@ def without_private_folder_says_so():
         print(f"PASS: {setup}: each start opens its window and says so in a message beside it")
 
 
+def hung_window_is_told():
+    """A start while the open window hangs ends with 1, and tells so in a window of its own: a
+    program started from a menu has no terminal to read a message on."""
+    with Session() as session:
+        home = session.data_home("home")
+        first, _ = session.open_window(home)
+        first.send_signal(signal.SIGSTOP)
+        try:
+            later = session.start(home)
+            found = wait_for("the start that found no answer showed no message",
+                             lambda: windows_of(later.pid))
+            title = xprop("-id", hex(found[0]), "_NET_WM_NAME")
+            if "Pellumo" not in title:
+                fail(f"the message's title is {title!r}")
+            if later.poll() is not None:
+                fail(f"the start ended with {later.returncode} before its message was read")
+            subprocess.run(["import", "-window", "root",
+                            os.path.join(os.environ.get("PELLUMO_SHOTS", session.folder.name),
+                                         "unanswered.png")], check=False)
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(found[0]), "key",
+                            "Return"], check=False)
+            try:
+                status = later.wait(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                fail("the start did not end once its message was closed")
+            if status != 1:
+                fail(f"the start ended with {status}, not 1")
+        finally:
+            first.send_signal(signal.SIGCONT)
+    print("PASS: a start while the window hangs shows a message, then ends with 1")
+
+
 later_start_activates()
 stale_socket_does_not_block()
+hung_window_is_told()
 without_private_folder_says_so()
 starts_at_once_open_one_window()

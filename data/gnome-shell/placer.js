@@ -1,7 +1,9 @@
 // The behaviour both variants of the extension share: one D-Bus method on the session bus that
 // maximizes and activates the first window of a program the launcher has just started. Written as
 // an ES module for GNOME 45 and later; the build derives the copy for GNOME 43 and 44 from it.
-// Nothing else is done: no window is ever touched but the one asked for.
+// Nothing else is done: no window is ever touched but the one asked for. Any program of the user
+// can call the method, so a window that was there before the call is taken by its process only
+// when the caller itself started that process: no caller can name another program's window.
 
 const ObjectPath = '/org/pellumo/WindowPlacer';
 const InterfaceXml = `<node>
@@ -44,7 +46,7 @@ export class PlacerService {
     }
 
     MaximizeAndActivateAsync(parameters, invocation) {
-        const {Gio} = this._gi;
+        const {Gio, GLib} = this._gi;
         const [pids, appIds, timeoutMs] = parameters;
         const problem = this._check(pids, appIds, timeoutMs);
         if (problem) {
@@ -60,18 +62,32 @@ export class PlacerService {
             invocation,
             pids: new Set(pids),
             appIds: new Set(appIds.map(id => id.toLowerCase())),
-            // Windows that were there before the call are taken only by their process.
+            // Windows that were there before the call are taken only by their process, and only
+            // when the caller started it.
             before: new Set(global.display.list_all_windows()),
+            callerPid: 0,
             handlers: [],
             timeout: 0,
         };
         this._pending.add(call);
-        const existing = global.display.list_all_windows().find(w => this._matches(call, w));
-        if (existing) {
-            this._place(call, existing);
-            return;
-        }
         this._watchNewWindows(call, timeoutMs);
+        // The bus, not the caller, tells who is calling.
+        Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
+            'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+            new GLib.Variant('(s)', [invocation.get_sender()]),
+            new GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1, null,
+            (bus, result) => {
+                try {
+                    [call.callerPid] = bus.call_finish(result).deepUnpack();
+                } catch (e) {
+                    // Unknown caller: only new windows are taken.
+                }
+                if (!this._pending.has(call))
+                    return;
+                const existing = [...call.before].find(w => this._matches(call, w));
+                if (existing)
+                    this._place(call, existing);
+            });
     }
 
     _check(pids, appIds, timeoutMs) {
@@ -94,15 +110,48 @@ export class PlacerService {
         const {Meta} = this._gi;
         if (window.get_window_type() !== Meta.WindowType.NORMAL)
             return false;
-        if (call.pids.has(window.get_pid()))
-            return true;
+        const pid = window.get_pid();
         if (call.before.has(window))
-            return false;
+            return call.pids.has(pid) && this._startedBy(pid, call.callerPid);
+        if (call.pids.has(pid))
+            return true;
         // Programs that hand their window to another process, a sandbox or a running instance
         // are known by the names they give it.
         return [window.get_gtk_application_id(), window.get_sandboxed_app_id(),
             window.get_wm_class(), window.get_wm_class_instance()]
             .some(id => id && call.appIds.has(id.toLowerCase()));
+    }
+
+    // Whether process pid is a child of caller, or belongs to a session whose leader is one: the
+    // launcher starts each program in a session of its own, which the program may hand its
+    // window on to.
+    _startedBy(pid, caller) {
+        if (caller <= 0)
+            return false;
+        const stat = this._stat(pid);
+        if (!stat)
+            return false;
+        if (stat.parent === caller)
+            return true;
+        const leader = stat.session > 0 && stat.session !== pid ? this._stat(stat.session) : null;
+        return leader !== null && leader.parent === caller;
+    }
+
+    // The parent and session of process pid, from the kernel's account of it.
+    _stat(pid) {
+        const {GLib} = this._gi;
+        try {
+            const [ok, bytes] = GLib.file_get_contents(`/proc/${pid}/stat`);
+            if (!ok)
+                return null;
+            const text = new TextDecoder().decode(bytes);
+            // The program's name comes in brackets and may hold anything: the fields follow
+            // its last closing bracket.
+            const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+            return {parent: Number(fields[1]), session: Number(fields[3])};
+        } catch (e) {
+            return null;
+        }
     }
 
     _watchNewWindows(call, timeoutMs) {
@@ -133,7 +182,11 @@ export class PlacerService {
         const {Meta} = this._gi;
         if (window.minimized)
             window.unminimize();
-        window.maximize(Meta.MaximizeFlags.BOTH);
+        // GNOME 49 maximizes both ways and takes no directions any more.
+        if (Meta.MaximizeFlags !== undefined && window.maximize.length !== 0)
+            window.maximize(Meta.MaximizeFlags.BOTH);
+        else
+            window.maximize();
         window.activate(global.get_current_time());
         this._finish(call, true);
     }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -21,12 +22,18 @@ const QString ExtensionsInterface = QStringLiteral("org.gnome.Shell.Extensions")
 // Each call waits this long for a window; a start is asked after again, with the processes its
 // session has by then, until its window is placed or it is given up on.
 constexpr uint CallTimeoutMs = 2500;
+// The extension takes a bounded number of calls at once, any program's; a start it has no room
+// for is asked about again this much later, for as long as its window may still come.
+constexpr int BusyRetryMs = 250;
 // What the extension accepts in one call.
 constexpr qsizetype MaxPids = 256;
 constexpr qsizetype MaxAppIds = 16;
 constexpr qsizetype MaxAppIdLength = 255;
-// The shell's state of an extension that runs.
+// The shell's states of an extension: one that runs, one that failed, and one made for other
+// versions of the shell.
 constexpr int ExtensionEnabled = 1;
+constexpr int ExtensionError = 3;
+constexpr int ExtensionOutOfDate = 4;
 
 // GNOME Shell places no window for another program, but its extensions may: the launcher's own
 // is asked to maximize and activate the first window of each start. The shell and its extension
@@ -98,6 +105,18 @@ void GnomeWindowPlacer::answered(const WatchedStart &start, const QDBusMessage &
         return;
     }
     const QString error = reply.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.LimitsExceeded")) {
+        if (!hasEnded(start)) {
+            QTimer::singleShot(BusyRetryMs, this, [this, start] { ask(start); });
+        } else if (m_noticeHandler) {
+            PlacementNotice notice;
+            notice.text = QObject::tr("A program started here may have opened without being "
+                                      "maximized: the launcher's GNOME Shell extension was kept "
+                                      "busy by other programs' requests the whole time.");
+            m_noticeHandler(notice);
+        }
+        return;
+    }
     if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
         m_noShell = true;
@@ -146,10 +165,27 @@ void GnomeWindowPlacer::tellMissing(const QString &uuid, const QVariantMap &info
         QObject::tr("Programs started here open maximized on GNOME only with the launcher's "
                     "GNOME Shell extension \"Pellumo window placer\" (%1).")
             .arg(uuid);
+    const int state = info.value(QStringLiteral("state")).toInt();
+    if (!info.isEmpty() && (state == ExtensionError || state == ExtensionOutOfDate)) {
+        // Enabling cannot help: the shell will not run this version of it.
+        const QString error = info.value(QStringLiteral("error")).toString().trimmed();
+        notice.text =
+            need + u' ' +
+            (state == ExtensionOutOfDate
+                 ? QObject::tr("It is installed, but this version of GNOME Shell does not take "
+                               "it (its state is OUT_OF_DATE): a newer version of the launcher "
+                               "is needed.")
+                 : QObject::tr("It is installed, but GNOME Shell could not run it (its state is "
+                               "ERROR%1): a newer version of the launcher is needed.")
+                       .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error.left(300)));
+        notice.command.clear();
+        m_noticeHandler(notice);
+        return;
+    }
     if (!info.isEmpty()) {
         // The shell knows it: enabling takes effect at once.
         notice.text = need + u' ' +
-                      (info.value(QStringLiteral("state")).toInt() == ExtensionEnabled
+                      (state == ExtensionEnabled
                            ? QObject::tr("It is enabled but does not answer; enabling it again "
                                          "may help.")
                            : QObject::tr("It is installed but not enabled. Enable it now?"));

@@ -9,6 +9,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -81,6 +82,7 @@ private slots:
     void leavesOtherWindowsAlone();
     void checksItsArguments_data();
     void checksItsArguments();
+    void retriesWhileTheExtensionIsBusy();
     void withoutTheExtensionTellsOnceAndEnablesOnlyWhenAsked();
     void cleanupTestCase();
 
@@ -165,15 +167,18 @@ void TestGnomeLaunch::clickOpensTheProgramMaximizedInFront()
 
 void TestGnomeLaunch::leavesOtherWindowsAlone_data()
 {
-    QTest::addColumn<bool>("byAppId");
-    QTest::newRow("a process that does not exist") << false;
+    QTest::addColumn<QString>("by");
+    QTest::newRow("a process that does not exist") << "unused pid";
     // Its app id matches, but it was there before the call and its process is not given.
-    QTest::newRow("a window of another process that was there before") << true;
+    QTest::newRow("a window of another process that was there before") << "app id";
+    // Any program of the user may call; one that did not start the window's process cannot
+    // have it by naming that process.
+    QTest::newRow("its process, named by a program that did not start it") << "its pid";
 }
 
 void TestGnomeLaunch::leavesOtherWindowsAlone()
 {
-    QFETCH(bool, byAppId);
+    QFETCH(QString, by);
     // Its own process, started before the call, as any other program's.
     const QString report = m_dir.filePath("bystander");
     QFile::remove(report);
@@ -184,12 +189,22 @@ void TestGnomeLaunch::leavesOtherWindowsAlone()
     QTest::qWait(500);
     const QMap<QString, QString> before = readWindowReport(report);
     QCOMPARE(before.value("maximized"), "0");
-    const QStringList appIds =
-        byAppId ? QStringList{QStringLiteral("pellumo_reportwindow")} : QStringList();
-
-    const QDBusMessage reply = maximizeAndActivate({unusedPid()}, appIds, 1000);
-    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-    QCOMPARE(reply.arguments().value(0).toBool(), false);
+    if (by == "its pid") {
+        QProcess caller;
+        caller.start(
+            QStringLiteral("gdbus"),
+            {"call", "--session", "--dest", Shell, "--object-path", "/org/pellumo/WindowPlacer",
+             "--method", "org.pellumo.WindowPlacer1.MaximizeAndActivate",
+             QStringLiteral("[uint32 %1]").arg(bystander.processId()), "@as []", "uint32 1000"});
+        QVERIFY(caller.waitForFinished(20000));
+        QCOMPARE(QString::fromUtf8(caller.readAllStandardOutput()).trimmed(), "(false,)");
+    } else {
+        const QStringList appIds =
+            by == "app id" ? QStringList{QStringLiteral("pellumo_reportwindow")} : QStringList();
+        const QDBusMessage reply = maximizeAndActivate({unusedPid()}, appIds, 1000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(reply.arguments().value(0).toBool(), false);
+    }
     // Whatever the shell did, it did before it answered; the window tells a moment later.
     QTest::qWait(500);
     QCOMPARE(readWindowReport(report).value("maximized"), "0");
@@ -223,6 +238,30 @@ void TestGnomeLaunch::checksItsArguments()
     const QDBusMessage reply = maximizeAndActivate(pids, appIds, timeoutMs);
     QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+}
+
+void TestGnomeLaunch::retriesWhileTheExtensionIsBusy()
+{
+    // Other calls fill every place the extension has for waiting calls, for three seconds.
+    QList<QDBusPendingCall> waiting;
+    for (int i = 0; i < 32; ++i) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            Shell, QStringLiteral("/org/pellumo/WindowPlacer"),
+            QStringLiteral("org.pellumo.WindowPlacer1"), QStringLiteral("MaximizeAndActivate"));
+        message.setArguments({QVariant::fromValue(QList<uint>{unusedPid()}), QStringList(), 3000u});
+        waiting.append(QDBusConnection::sessionBus().asyncCall(message, 15000));
+    }
+    // The launcher's call is turned away at first; it asks again, and gets its window placed.
+    // (The first button again: its program has ended.)
+    const QString report = reportOf(1);
+    QFile::remove(report);
+    launch(1, report);
+    QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("maximized"), "1", 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "1", 15000);
+    for (QDBusPendingCall &call : waiting)
+        call.waitForFinished();
+    QVERIFY(notices().isEmpty());
+    end(1);
 }
 
 void TestGnomeLaunch::withoutTheExtensionTellsOnceAndEnablesOnlyWhenAsked()

@@ -1,14 +1,64 @@
 #include "appstyle.h"
+#include "arguments.h"
+#include "buttoncommands.h"
+#include "launchboard.h"
 #include "launcherwindow.h"
+#include "listfiles.h"
+#include "liststore.h"
 #include "programstarter.h"
 #include "singleinstance.h"
+#include "slotlisting.h"
 #include "windowactivator.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
+
+QString listFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// Prints the buttons from the list files with no window and no display.
+int printList(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    const QByteArray text = slotListing(ListFiles(listFolder()), LaunchBoard::SlotCount);
+    return std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) &&
+                   std::fflush(stdout) == 0
+               ? 0
+               : 1;
+}
+
+WindowRequest requestOf(const Arguments::Invocation &invocation)
+{
+    WindowRequest request;
+    request.argument = QString::fromStdString(invocation.value);
+    switch (invocation.action) {
+    case Arguments::Invocation::Toggle:
+        request.command = Handover::Command::Toggle;
+        break;
+    case Arguments::Invocation::Start:
+        request.command = Handover::Command::Start;
+        break;
+    case Arguments::Invocation::Page:
+        request.command = Handover::Command::Page;
+        break;
+    default:
+        break;
+    }
+    return request;
+}
+
+QString pagesUnavailable()
+{
+    return QCoreApplication::translate("main", "This version of Pellumo has no pages");
+}
 
 // A start that ends because the open window does not answer says so where the user looks: a
 // program started from a menu has no terminal for its standard error.
@@ -26,24 +76,51 @@ void tellUnanswered()
     box.exec();
 }
 
+int refused(const QString &problem)
+{
+    std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The command line is read before Qt sees it, so that a wrong one opens nothing; Qt's own
+    // options are let through and read by the application object.
+    const Arguments::Invocation invocation = Arguments::parse(argc, argv);
+    switch (invocation.action) {
+    case Arguments::Invocation::Wrong:
+        std::fputs(Arguments::usage().c_str(), stderr);
+        std::fprintf(stderr, "pellumo: %s\n", invocation.problem.c_str());
+        return 2;
+    case Arguments::Invocation::Help:
+        std::fputs(Arguments::help().c_str(), stdout);
+        return 0;
+    case Arguments::Invocation::Version:
+        std::fputs(Arguments::version().c_str(), stdout);
+        return 0;
+    case Arguments::Invocation::List:
+        return printList(argc, argv);
+    default:
+        break;
+    }
+    const WindowRequest request = requestOf(invocation);
+
     // Read before the application object takes the startup id out of the environment.
     const StartupTokens tokens = StartupTokens::fromEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
     QApplication::setStyle(new AppStyle);
-    const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = listFolder();
 
     // One window per list folder: a later start brings it to the front and ends.
     // The temporary folder as given: Qt's would make a relative one absolute against the
     // current folder, which differs from start to start.
     const QString temp = qEnvironmentVariable("TMPDIR");
-    SingleInstance instance(listFolder, qEnvironmentVariable("XDG_RUNTIME_DIR"),
+    SingleInstance instance(folder, qEnvironmentVariable("XDG_RUNTIME_DIR"),
                             temp.isEmpty() ? QStringLiteral("/tmp") : temp);
-    const SingleInstance::Outcome claimed = instance.claim(tokens);
+    const SingleInstance::Outcome claimed = instance.claim(tokens, request);
     switch (claimed) {
     case SingleInstance::Outcome::First:
     case SingleInstance::Outcome::Unguarded:
@@ -53,10 +130,17 @@ int main(int argc, char *argv[])
     case SingleInstance::Outcome::Unanswered:
         tellUnanswered();
         return 1;
+    case SingleInstance::Outcome::Refused:
+        return refused(instance.problem());
+    case SingleInstance::Outcome::OtherVersion:
+        return refused(QStringLiteral("the window that is open is of another version of Pellumo "
+                                      "and does not understand this command; close it and run "
+                                      "the command again"));
     }
 
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
-    LauncherWindow window(listFolder, starter.get());
+    LauncherWindow window(folder, starter.get());
+    auto *buttons = new ButtonCommands(&window);
     window.startup();
     window.showCentred();
     if (claimed == SingleInstance::Outcome::Unguarded)
@@ -68,6 +152,50 @@ int main(int argc, char *argv[])
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     [&](const StartupTokens &request) { activator->activate(&window, request); });
+                     [&](const StartupTokens &asked) { activator->activate(&window, asked); });
+    instance.setRequestHandler([&](const WindowRequest &asked, const StartupTokens &given) {
+        switch (asked.command) {
+        case Handover::Command::Toggle:
+            // One key to show and hide: the window that is in front goes down.
+            if (window.isActiveWindow() && !window.isMinimized())
+                window.showMinimized();
+            else
+                activator->activate(&window, given);
+            return QString();
+        case Handover::Command::Start:
+            return buttons->start(asked.argument);
+        case Handover::Command::Page:
+            return pagesUnavailable();
+        case Handover::Command::Activate:
+            break;
+        }
+        activator->activate(&window, given);
+        return QString();
+    });
+
+    // A window opened for a command does it once the lists have been read whole.
+    if (request.command == Handover::Command::Start || request.command == Handover::Command::Page) {
+        auto *store = window.findChild<ListStore *>();
+        const auto run = [&, request] {
+            const QString problem = request.command == Handover::Command::Start
+                                        ? buttons->start(request.argument)
+                                        : pagesUnavailable();
+            if (!problem.isEmpty())
+                std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
+            if (request.command == Handover::Command::Page)
+                window.showNotice(problem);
+        };
+        if (store->isReading()) {
+            auto *once = new QObject(&window);
+            QObject::connect(store, &ListStore::readingChanged, once, [once, run](bool reading) {
+                if (reading)
+                    return;
+                delete once;
+                run();
+            });
+        } else {
+            QMetaObject::invokeMethod(&window, run, Qt::QueuedConnection);
+        }
+    }
     return app.exec();
 }

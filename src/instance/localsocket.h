@@ -4,9 +4,9 @@
 #include <QDeadlineTimer>
 #include <QString>
 
-/// The few operations on a local stream socket that the single window needs. Qt's own local
-/// sockets live in QtNetwork, whose loading alone would cost every start more time than the
-/// rest of the launcher's own startup.
+/// The few operations on a local stream socket that the single window needs, in Qt's types. Qt's
+/// own local sockets live in QtNetwork, whose loading alone would cost every start more time
+/// than the rest of the launcher's own startup.
 namespace LocalSocket {
 
 using Handle = qintptr;

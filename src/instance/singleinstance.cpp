@@ -1,9 +1,7 @@
 #include "singleinstance.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -24,41 +22,15 @@ constexpr int ClientMs = 5000;
 // How long the window stops taking connections when it could not take one, such as when it has
 // as many files open as it may.
 constexpr int PauseMs = 500;
-constexpr qsizetype MaxRequest = 8192;
 
-// A request is a first line, lines of KEY=VALUE, and an empty line; the answer one line.
-constexpr char Request[] = "activate\n";
-constexpr char Answer[] = "ok\n";
-constexpr char TokenKey[] = "XDG_ACTIVATION_TOKEN=";
-constexpr char StartupIdKey[] = "DESKTOP_STARTUP_ID=";
-
-QByteArray field(const char *key, const QByteArray &value)
+std::string encoded(const QString &path)
 {
-    if (!StartupTokens::acceptable(value))
-        return {};
-    return key + value + '\n';
+    return QFile::encodeName(path).toStdString();
 }
 
-// The folder's path with every symbolic link resolved, also while the folder does not exist
-// yet: the list folder is made by the first save, and a start before it and one after must
-// meet at the same socket.
-QString resolvedPath(const QString &folder)
+QString decoded(const std::string &path)
 {
-    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QStringList missing;
-    while (!QFileInfo::exists(path)) {
-        const QFileInfo info(path);
-        if (info.dir().path() == path)
-            break;
-        missing.prepend(info.fileName());
-        path = info.dir().path();
-    }
-    const QString existing = QFileInfo(path).canonicalFilePath();
-    if (!existing.isEmpty())
-        path = existing;
-    for (const QString &name : missing)
-        path = QDir(path).filePath(name);
-    return path;
+    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 } // namespace
@@ -79,8 +51,8 @@ StartupTokens StartupTokens::fromEnvironment()
 
 bool StartupTokens::acceptable(const QByteArray &value)
 {
-    return !value.isEmpty() && value.size() <= MaxTokenSize &&
-           std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    static_assert(MaxTokenSize == qsizetype(Handover::MaxTokenSize));
+    return Handover::acceptableToken(std::string_view(value.constData(), size_t(value.size())));
 }
 
 // A later start that is talking to this one.
@@ -124,47 +96,20 @@ SingleInstance::~SingleInstance()
 QString SingleInstance::privateFolder(const QString &runtimeFolder, const QString &tempFolder,
                                       QString *why)
 {
-    // Whoever may write to the folder could answer in the window's place, or keep it from
-    // listening; a path that does not fit a socket's address cannot be listened on.
-    QStringList problems;
-    const auto fitting = [&problems](const QString &folder) {
-        if (LocalSocket::fits(serverName(QStringLiteral("/"), folder)))
-            return true;
-        problems << QStringLiteral("%1 is too long for a socket's path").arg(folder);
-        return false;
-    };
-    QString problem;
-    if (runtimeFolder.isEmpty()) {
-        problems << QStringLiteral("there is no runtime folder");
-    } else {
-        const QString folder = QDir::cleanPath(runtimeFolder);
-        if (!LocalSocket::isPrivateFolder(folder, &problem))
-            problems << problem;
-        else if (fitting(folder))
-            return folder;
-    }
-    if (!tempFolder.isEmpty()) {
-        const QString folder =
-            LocalSocket::makePrivateFolder(QDir::cleanPath(tempFolder), &problem);
-        if (folder.isEmpty())
-            problems << problem;
-        else if (fitting(folder))
-            return folder;
-    }
-    *why = problems.join(QStringLiteral("; "));
-    return {};
+    std::string problem;
+    const std::string folder =
+        Handover::privateFolder(encoded(runtimeFolder), encoded(tempFolder), &problem);
+    *why = QString::fromLocal8Bit(problem);
+    return decoded(folder);
 }
 
 QString SingleInstance::serverName(const QString &listFolder, const QString &privateFolder)
 {
-    // A digest keeps the name short: a socket's path has room for about a hundred bytes.
-    const QByteArray digest =
-        QCryptographicHash::hash(resolvedPath(listFolder).toUtf8(), QCryptographicHash::Sha256);
-    return QDir(privateFolder)
-        .filePath(QStringLiteral("pellumo-") + QString::fromLatin1(digest.toHex().left(16)));
+    return decoded(Handover::serverName(encoded(listFolder), encoded(privateFolder)));
 }
 
-SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
+SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens,
+                                              const WindowRequest &request)
 {
     // Without local sockets every start has its own window, as on systems that have none.
     if (!LocalSocket::available())
@@ -186,21 +131,26 @@ SingleInstance::Outcome SingleInstance::claim(const StartupTokens &tokens)
     if (const LocalSocket::Handle running = LocalSocket::connectTo(m_name, deadline, &busy);
         running != LocalSocket::Invalid) {
         lock.unlock();
-        const QByteArray request = Request + field(TokenKey, tokens.activationToken) +
-                                   field(StartupIdKey, tokens.startupId) + '\n';
-        QByteArray reply;
-        if (LocalSocket::send(running, request, int(deadline.remainingTime()))) {
-            while (!reply.contains('\n') && reply.size() < MaxRequest && !deadline.hasExpired()) {
-                const QByteArray more =
-                    LocalSocket::receive(running, int(deadline.remainingTime()));
-                if (more.isEmpty())
-                    break;
-                reply += more;
-            }
-        }
+        Handover::Request asked;
+        asked.command = request.command;
+        asked.argument = request.argument.toStdString();
+        asked.activationToken = tokens.activationToken.toStdString();
+        asked.startupId = tokens.startupId.toStdString();
+        const auto left = std::chrono::milliseconds(deadline.remainingTime());
+        const Handover::Reply reply =
+            Handover::ask(running, asked, std::chrono::steady_clock::now() + left);
         LocalSocket::close(running);
-        if (reply == Answer)
+        switch (reply.kind) {
+        case Handover::Reply::Done:
             return Outcome::HandedOver;
+        case Handover::Reply::Failed:
+            m_problem = QString::fromStdString(reply.reason);
+            return Outcome::Refused;
+        case Handover::Reply::NotUnderstood:
+            return Outcome::OtherVersion;
+        case Handover::Reply::Unanswered:
+            break;
+        }
         busy = true;
     }
     if (busy) {
@@ -268,33 +218,39 @@ void SingleInstance::answer(Client *client)
         return;
     }
     client->received += more;
-    const qsizetype end = client->received.indexOf("\n\n");
-    if (end < 0) {
-        if (client->received.size() >= MaxRequest)
-            drop(client);
+    const Handover::Received received = Handover::decode(
+        std::string_view(client->received.constData(), size_t(client->received.size())));
+    switch (received.kind) {
+    case Handover::Received::Incomplete:
         return;
-    }
-    const QList<QByteArray> lines = client->received.left(end).split('\n');
-    if (lines.first() + '\n' != Request) {
+    case Handover::Received::Garbage:
         drop(client);
         return;
+    case Handover::Received::UnknownCommand:
+        LocalSocket::send(client->socket, Handover::AnswerUnknown, 1000);
+        drop(client);
+        return;
+    case Handover::Received::Understood:
+        break;
     }
-    // Whatever another program sent is checked before it reaches the window system.
-    StartupTokens tokens;
-    for (const QByteArray &line : lines) {
-        const auto value = [&line](const char *key) {
-            const QByteArray value = line.mid(qstrlen(key));
-            return StartupTokens::acceptable(value) ? value : QByteArray();
-        };
-        if (line.startsWith(TokenKey))
-            tokens.activationToken = value(TokenKey);
-        else if (line.startsWith(StartupIdKey))
-            tokens.startupId = value(StartupIdKey);
+    const Handover::Request &request = received.request;
+    const StartupTokens tokens{QByteArray::fromStdString(request.activationToken),
+                               QByteArray::fromStdString(request.startupId)};
+    if (request.command == Handover::Command::Activate) {
+        // The window is asked before the answer goes out, so that the request has reached the
+        // window system by the time the later start has ended.
+        emit activationRequested(tokens);
+        LocalSocket::send(client->socket, Handover::AnswerOk, 1000);
+    } else if (!m_handler) {
+        LocalSocket::send(client->socket, Handover::AnswerUnknown, 1000);
+    } else {
+        const QString problem =
+            m_handler({request.command, QString::fromStdString(request.argument)}, tokens);
+        const std::string answer = problem.isEmpty()
+                                       ? std::string(Handover::AnswerOk)
+                                       : Handover::failureAnswer(problem.toStdString());
+        LocalSocket::send(client->socket, answer, 1000);
     }
-    // The window is asked before the answer goes out, so that the request has reached the
-    // window system by the time the later start has ended.
-    emit activationRequested(tokens);
-    LocalSocket::send(client->socket, Answer, 1000);
     drop(client);
 }
 

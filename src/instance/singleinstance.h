@@ -1,10 +1,13 @@
 #pragma once
 
+#include "protocol.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +29,13 @@ struct StartupTokens {
     static constexpr qsizetype MaxTokenSize = 256;
 };
 
+/// What a start asks of the window besides its coming to the front.
+struct WindowRequest {
+    Handover::Command command = Handover::Command::Activate;
+    /// The button number or name of a start, the page of a page.
+    QString argument;
+};
+
 /// Keeps to one window per user and list folder. The first start listens on a local socket in
 /// a folder private to the user; a later start hands its startup tokens to it and ends, so that
 /// nothing else opens the same list files.
@@ -40,6 +50,10 @@ public:
         HandedOver,
         /// A window runs for these list files but did not answer; this process ends.
         Unanswered,
+        /// The running window was asked, and could not do it; problem() tells why.
+        Refused,
+        /// The running window does not know what it was asked: it is of another version.
+        OtherVersion,
         /// There is no private place for the socket, or listening failed: this process opens
         /// the window, but later starts will open their own; problem() tells why.
         Unguarded,
@@ -51,9 +65,10 @@ public:
                    const QString &tempFolder = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /// Becomes the one instance for the list folder, or hands tokens to the one that runs.
-    Outcome claim(const StartupTokens &tokens);
-    /// Why a claim came out Unguarded.
+    /// Becomes the one instance for the list folder, or hands tokens and request to the one
+    /// that runs.
+    Outcome claim(const StartupTokens &tokens, const WindowRequest &request = {});
+    /// Why a claim came out Unguarded or Refused.
     QString problem() const { return m_problem; }
     /// How long a later start waits for the running window to take its request and answer.
     void setAnswerTimeout(int ms) { m_answerMs = ms; }
@@ -67,6 +82,13 @@ public:
     static QString serverName(const QString &listFolder, const QString &privateFolder);
     /// The most later starts that the window talks to at once; more wait their turn.
     static constexpr int MaxClients = 4;
+
+    /// Does what a later start asks besides activation, and returns why it could not, in words
+    /// for the user, or the empty text when done. Without one, such requests are answered as
+    /// unknown.
+    using RequestHandler =
+        std::function<QString(const WindowRequest &request, const StartupTokens &tokens)>;
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
 
 signals:
     /// A later start asked for the window to come to the front.
@@ -88,4 +110,5 @@ private:
     QSocketNotifier *m_listening = nullptr;
     QTimer m_pause;
     std::vector<std::unique_ptr<Client>> m_clients;
+    RequestHandler m_handler;
 };

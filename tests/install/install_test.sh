@@ -25,8 +25,10 @@ check() { # description, command...
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 p=$work/prefix
-for file in bin/pellumo share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-    share/man/man1/pellumo.1 share/icons/hicolor/scalable/apps/$id.svg \
+for file in bin/pellumo libexec/pellumo-window share/applications/$id.desktop \
+    share/metainfo/$id.metainfo.xml share/man/man1/pellumo.1 share/icons/hicolor/scalable/apps/$id.svg \
+    share/bash-completion/completions/pellumo share/zsh/site-functions/_pellumo \
+    share/zsh/vendor-completions/_pellumo \
     share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/$id.png; do
     check "installed $file" test -s "$p/$file"
 done
@@ -48,6 +50,17 @@ check "desktop entry starts the installed pellumo" \
 check "desktop entry asks KWin for window management" \
     grep -qx "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management" \
     "$p/share/applications/$id.desktop"
+check "desktop entry toggles the window from its action" \
+    grep -qx "Exec=$p/bin/pellumo --toggle" "$p/share/applications/$id.desktop"
+check "installed pellumo finds the installed window program" \
+    bash -c 'XDG_DATA_HOME="$0/none" "$0/bin/pellumo" --list | head -n1 | grep -qx "1		"' "$p"
+check "installed pellumo loads no Qt" bash -c '! ldd "$0/bin/pellumo" | grep -q Qt' "$p"
+check "bash completion completes the options" bash -c \
+    '. "$0/share/bash-completion/completions/pellumo"; COMP_WORDS=(pellumo --to); COMP_CWORD=1;
+     _pellumo; [ "${COMPREPLY[*]}" = --toggle ]' "$p"
+if command -v zsh >/dev/null; then
+    check "zsh completion is read by zsh" zsh -n "$p/share/zsh/site-functions/_pellumo"
+fi
 check "desktop entry names its icon" grep -qx "Icon=$id" "$p/share/applications/$id.desktop"
 check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml"
 check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1"
@@ -60,8 +73,10 @@ check "package depends on Qt Widgets" grep -q 'Depends:.*libqt6widgets6' "$work/
 check "package depends on the X11 platform plugin" grep -q 'Depends:.*qt6-qpa-plugins' "$work/info"
 check "package depends on the Wayland platform plugin" grep -q 'Depends:.*qt6-wayland' "$work/info"
 # What both packages hold besides the shell extensions.
-packaged=(usr/bin/pellumo usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
-    usr/share/man/man1/pellumo.1 usr/share/icons/hicolor/32x32/apps/$id.png)
+packaged=(usr/bin/pellumo usr/libexec/pellumo-window usr/share/applications/$id.desktop
+    usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/pellumo.1
+    usr/share/icons/hicolor/32x32/apps/$id.png usr/share/bash-completion/completions/pellumo
+    usr/share/zsh/site-functions/_pellumo usr/share/zsh/vendor-completions/_pellumo)
 for file in "${packaged[@]}"; do
     check "package holds /$file" grep -q " \./$file\$" "$work/contents"
 done
@@ -70,9 +85,11 @@ for uuid in "${extensions[@]}"; do
     check "package holds the GNOME Shell extension $uuid" \
         grep -q " \./usr/share/gnome-shell/extensions/$uuid/extension.js\$" "$work/contents"
 done
-check "packaged program is stripped" \
-    bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -xO ./usr/bin/pellumo >"$1" && ! file "$1" | grep -q "not stripped"' \
-    "$deb" "$work/pellumo.deb-binary"
+for program in usr/bin/pellumo usr/libexec/pellumo-window; do
+    check "packaged /$program is stripped" \
+        bash -c 'dpkg-deb --fsys-tarfile "$0" | tar -xO "./$2" >"$1" && ! file "$1" | grep -q "not stripped"' \
+        "$deb" "$work/pellumo.deb-binary" "$program"
+done
 
 (cd "$build" && cpack -G RPM -B "$work/rpm" >/dev/null)
 rpm=$(ls "$work"/rpm/pellumo-*.rpm)
@@ -88,7 +105,8 @@ for uuid in "${extensions[@]}"; do
         grep -qx "/usr/share/gnome-shell/extensions/$uuid/extension.js" "$work/files"
 done
 for folder in /usr/share/applications /usr/share/icons/hicolor /usr/share/gnome-shell/extensions \
-    /usr/share/man/man1 /usr/lib/.build-id; do
+    /usr/share/man/man1 /usr/lib/.build-id /usr/libexec /usr/share/bash-completion/completions \
+    /usr/share/zsh/site-functions /usr/share/zsh/vendor-completions; do
     check "RPM claims no shared folder $folder" bash -c '! grep -qx "$0" "$1"' "$folder" "$work/files"
 done
 # rpmlint's words on the package; errors fail, warnings are explained in the notes. A package
@@ -116,12 +134,14 @@ window_appears() { # root of the unpacked package
         fi
         sleep 0.1
     done
+    # The front reaches the window it became; the window's process is the one started.
+    [ $found -eq 0 ] && XDG_DATA_HOME="$1/home" "$1/usr/bin/pellumo" --toggle || found=1
     kill "$program"
     wait "$program" 2>/dev/null || true
     return $found
 }
 export -f window_appears
-check "the installed program opens its window" \
+check "the installed program opens its window, and a later start hands over" \
     "$here/../xsession.sh" bash -c 'window_appears "$0"' "$work/root"
 
 [ "$failures" -eq 0 ] && echo "all install checks passed" || echo "$failures install checks failed"

@@ -1,9 +1,8 @@
-#include "localsocket.h"
+#include "localchannel.h"
 
-#include <QFile>
-
-#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,19 +10,19 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
-namespace LocalSocket {
+namespace LocalChannel {
 
 namespace {
 
-bool toAddress(const QString &path, sockaddr_un &address)
+bool toAddress(const std::string &path, sockaddr_un &address)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     address = {};
     address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
+    if (path.empty() || path.size() >= sizeof address.sun_path)
         return false;
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    std::memcpy(address.sun_path, path.data(), path.size());
     return true;
 }
 
@@ -51,9 +50,15 @@ bool peerIsThisUser(Handle socket)
            size == sizeof peer && peer.uid == ::geteuid();
 }
 
-QString reason(int error)
+std::string reason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return std::strerror(error);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -63,68 +68,67 @@ bool available()
     return true;
 }
 
-bool fits(const QString &path)
+bool fits(const std::string &path)
 {
     sockaddr_un address;
     return toAddress(path, address);
 }
 
-bool isPrivateFolder(const QString &folder, QString *why)
+bool isPrivateFolder(const std::string &folder, std::string *why)
 {
-    if (!folder.startsWith(u'/')) {
-        *why = QStringLiteral("%1 is no absolute path").arg(folder);
+    if (folder.empty() || folder.front() != '/') {
+        *why = folder + " is no absolute path";
         return false;
     }
     // Looked at through the folder itself, so that what is checked is what was opened; a link
     // is refused, since whoever owns it may point it elsewhere.
-    const int fd = ::open(QFile::encodeName(folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        *why = QStringLiteral("%1: %2").arg(folder, reason(errno));
+        *why = folder + ": " + reason(errno);
         return false;
     }
     struct stat info;
     const bool known = ::fstat(fd, &info) == 0;
     ::close(fd);
     if (!known || !S_ISDIR(info.st_mode)) {
-        *why = QStringLiteral("%1 is no folder").arg(folder);
+        *why = folder + " is no folder";
         return false;
     }
     if (info.st_uid != ::geteuid()) {
-        *why = QStringLiteral("%1 belongs to another user").arg(folder);
+        *why = folder + " belongs to another user";
         return false;
     }
     if ((info.st_mode & 07777) != 0700) {
-        *why = QStringLiteral("%1 is open to other users").arg(folder);
+        *why = folder + " is open to other users";
         return false;
     }
     return true;
 }
 
-QString makePrivateFolder(const QString &parent, QString *why)
+std::string makePrivateFolder(const std::string &parent, std::string *why)
 {
-    if (!parent.startsWith(u'/')) {
-        *why = QStringLiteral("%1 is no absolute path").arg(parent);
+    if (parent.empty() || parent.front() != '/') {
+        *why = parent + " is no absolute path";
         return {};
     }
     // Named after the user's number, which the environment cannot misstate as it can the name.
-    const QString folder =
-        QStringLiteral("%1/pellumo-%2").arg(parent == u"/" ? QString() : parent).arg(::geteuid());
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        *why = QStringLiteral("%1: %2").arg(folder, reason(errno));
+    const std::string folder =
+        (parent == "/" ? std::string() : parent) + "/pellumo-" + std::to_string(::geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        *why = folder + ": " + reason(errno);
         return {};
     }
-    return isPrivateFolder(folder, why) ? folder : QString();
+    return isPrivateFolder(folder, why) ? folder : std::string();
 }
 
-Handle connectTo(const QString &path, QDeadlineTimer deadline, bool *busy)
+Handle connectTo(const std::string &path, Deadline deadline, bool *busy)
 {
     *busy = false;
     sockaddr_un address;
     if (!toAddress(path, address))
         return Invalid;
     // Only a socket that this user made is asked; anything else there is in the way, and is
-    // replaced when this start listens.
+    // replaced when the window listens.
     struct stat info;
     if (::lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode) ||
         info.st_uid != ::geteuid())
@@ -139,12 +143,12 @@ Handle connectTo(const QString &path, QDeadlineTimer deadline, bool *busy)
         const int error = errno;
         if (error == EINTR)
             continue;
-        if (error == EAGAIN && !deadline.hasExpired()) {
+        if (error == EAGAIN && remainingMs(deadline) > 0) {
             // The listener's queue is full; a local socket cannot be waited on for room.
-            ::poll(nullptr, 0, int(std::min<qint64>(20, deadline.remainingTime())));
+            ::poll(nullptr, 0, std::min(20, remainingMs(deadline)));
             continue;
         }
-        if (error == EINPROGRESS && waitFor(socket, POLLOUT, int(deadline.remainingTime()))) {
+        if (error == EINPROGRESS && waitFor(socket, POLLOUT, remainingMs(deadline))) {
             int result = 0;
             socklen_t size = sizeof result;
             if (::getsockopt(int(socket), SOL_SOCKET, SO_ERROR, &result, &size) == 0 && result == 0)
@@ -161,11 +165,11 @@ Handle connectTo(const QString &path, QDeadlineTimer deadline, bool *busy)
     return socket;
 }
 
-Handle listenAt(const QString &path, QString *error)
+Handle listenAt(const std::string &path, std::string *error)
 {
     sockaddr_un address;
     if (!toAddress(path, address)) {
-        *error = QStringLiteral("the path is too long for a socket");
+        *error = "the path is too long for a socket";
         return Invalid;
     }
     const Handle socket = newSocket();
@@ -204,13 +208,12 @@ Handle accept(Handle server, bool *failed)
     }
 }
 
-bool send(Handle socket, QByteArrayView bytes, int timeoutMs)
+bool send(Handle socket, std::string_view bytes, int timeoutMs)
 {
-    while (!bytes.isEmpty()) {
-        const ssize_t written =
-            ::send(int(socket), bytes.data(), size_t(bytes.size()), MSG_NOSIGNAL);
+    while (!bytes.empty()) {
+        const ssize_t written = ::send(int(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (written > 0) {
-            bytes = bytes.sliced(written);
+            bytes.remove_prefix(size_t(written));
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -223,7 +226,7 @@ bool send(Handle socket, QByteArrayView bytes, int timeoutMs)
     return true;
 }
 
-QByteArray receive(Handle socket, int timeoutMs)
+std::string receive(Handle socket, int timeoutMs)
 {
     if (!waitFor(socket, POLLIN, timeoutMs))
         return {};
@@ -232,7 +235,7 @@ QByteArray receive(Handle socket, int timeoutMs)
     do
         got = ::recv(int(socket), buffer, sizeof buffer, 0);
     while (got < 0 && errno == EINTR);
-    return got > 0 ? QByteArray(buffer, got) : QByteArray();
+    return got > 0 ? std::string(buffer, size_t(got)) : std::string();
 }
 
 void close(Handle socket)
@@ -241,9 +244,35 @@ void close(Handle socket)
         ::close(int(socket));
 }
 
-void remove(const QString &path)
+void remove(const std::string &path)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(path.c_str());
 }
 
-} // namespace LocalSocket
+std::string resolvedPath(const std::string &folder)
+{
+    std::string path = folder;
+    if (path.empty() || path.front() != '/') {
+        char current[PATH_MAX];
+        if (::getcwd(current, sizeof current))
+            path = std::string(current) + '/' + path;
+    }
+    path = cleanPath(path);
+    // The list folder is made by the first save: a start before it and one after must meet
+    // at the same socket.
+    std::vector<std::string> missing;
+    while (path != "/" && !exists(path)) {
+        const size_t slash = path.rfind('/');
+        missing.insert(missing.begin(), path.substr(slash + 1));
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    if (char *real = ::realpath(path.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    for (const std::string &name : missing)
+        path += (path == "/" ? "" : "/") + name;
+    return path;
+}
+
+} // namespace LocalChannel

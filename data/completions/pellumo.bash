@@ -1,0 +1,27 @@
+# bash completion for pellumo
+_pellumo()
+{
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    case $previous in
+    --start)
+        # The buttons' names as the list files have them, and their numbers.
+        local IFS=$'\n' names
+        names=$(pellumo --list 2>/dev/null | cut -f2 | grep -v '^$')
+        COMPREPLY=($(compgen -W "$names"$'\n'"$(seq 1 88)" -- "$current"))
+        local i
+        for i in "${!COMPREPLY[@]}"; do
+            COMPREPLY[i]=$(printf '%q' "${COMPREPLY[i]}")
+        done
+        return
+        ;;
+    --page)
+        COMPREPLY=($(compgen -W "1" -- "$current"))
+        return
+        ;;
+    -platform | -style | -session | -stylesheet | -display)
+        return
+        ;;
+    esac
+    COMPREPLY=($(compgen -W "--toggle --start --page --list --help --version" -- "$current"))
+}
+complete -F _pellumo pellumo

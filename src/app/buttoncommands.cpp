@@ -1,0 +1,43 @@
+#include "buttoncommands.h"
+
+#include "arguments.h"
+#include "launchboard.h"
+#include "launcher.h"
+#include "launcherwindow.h"
+#include "slotlist.h"
+
+ButtonCommands::ButtonCommands(LauncherWindow *window)
+    : QObject(window)
+    , m_window(window)
+{}
+
+int ButtonCommands::buttonNamed(const QString &name) const
+{
+    const SlotList *names = m_window->findChild<Launcher *>()->names();
+    const int last = std::min(names->count(), int(LaunchBoard::SlotCount));
+    for (int position = 0; position < last; ++position) {
+        if (names->entry(position).compare(name, Qt::CaseInsensitive) == 0)
+            return position + 1;
+    }
+    return 0;
+}
+
+QString ButtonCommands::start(const QString &button)
+{
+    const int number = Arguments::buttonNumber(button.toStdString());
+    const int slot = number != 0 ? number : buttonNamed(button);
+    if (slot == 0)
+        return tr("No button is named \"%1\"").arg(button);
+    if (slot < 1 || slot > LaunchBoard::SlotCount)
+        return tr("There is no button %1: the buttons are 1 to %2")
+            .arg(button)
+            .arg(LaunchBoard::SlotCount);
+    // The click itself, so that the selection and the balloon are those of a click.
+    QString problem;
+    const QMetaObject::Connection failed =
+        connect(m_window->findChild<Launcher *>(), &Launcher::launchFailed, this,
+                [&problem](int, const QString &why) { problem = why; });
+    emit m_window->board()->slotClicked(slot);
+    disconnect(failed);
+    return problem;
+}

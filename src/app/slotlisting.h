@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+class ListFiles;
+
+/// The buttons as `--list` prints them: for each, its number, name and launch string separated by
+/// tabs, one button a line, read from the list files without any window. A field holding a tab
+/// or a line break is written escaped as in a desktop entry, so that every button stays one line.
+QByteArray slotListing(const ListFiles &files, int buttons);

@@ -1,0 +1,195 @@
+#include "arguments.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace Arguments {
+
+namespace {
+
+// Qt's options that take a value, and those that take none; each also written with two dashes.
+constexpr std::array<std::string_view, 27> QtValueOptions = {"platform",
+                                                             "platformpluginpath",
+                                                             "platformtheme",
+                                                             "plugin",
+                                                             "qwindowgeometry",
+                                                             "qwindowicon",
+                                                             "qwindowtitle",
+                                                             "session",
+                                                             "style",
+                                                             "stylesheet",
+                                                             "display",
+                                                             "geometry",
+                                                             "name",
+                                                             "title",
+                                                             "visual",
+                                                             "ncols",
+                                                             "cmap",
+                                                             "im",
+                                                             "inputstyle",
+                                                             "fn",
+                                                             "font",
+                                                             "bg",
+                                                             "background",
+                                                             "fg",
+                                                             "foreground",
+                                                             "btn",
+                                                             "button"};
+constexpr std::array<std::string_view, 6> QtFlagOptions = {"reverse", "widgetcount", "nograb",
+                                                           "dograb",  "sync",        "testability"};
+// Qt's options that are only written with their value after "=".
+constexpr std::array<std::string_view, 2> QtJoinedOptions = {"qmljsdebugger", "dialogs"};
+
+template <size_t N> bool among(const std::array<std::string_view, N> &names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool allDigits(const std::string &text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+Invocation wrong(std::string problem)
+{
+    Invocation invocation;
+    invocation.action = Invocation::Wrong;
+    invocation.problem = std::move(problem);
+    return invocation;
+}
+
+} // namespace
+
+int buttonNumber(const std::string &value)
+{
+    if (!allDigits(value))
+        return 0;
+    // Kept from overflowing: any number this long is out of range anyway.
+    return value.size() > 6 ? -1 : std::stoi(value);
+}
+
+Invocation parse(const std::vector<std::string> &arguments)
+{
+    Invocation result;
+    std::string given;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument.size() < 2 || argument.front() != '-')
+            return wrong("unexpected argument '" + argument + "'");
+        std::string name = argument.substr(argument.starts_with("--") ? 2 : 1);
+        std::string value;
+        bool joined = false;
+        if (const size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            joined = true;
+        }
+        if (among(QtValueOptions, name)) {
+            if (!joined && ++i == arguments.size())
+                return wrong("option '" + argument + "' needs a value");
+            continue;
+        }
+        if ((among(QtFlagOptions, name) && !joined) || (among(QtJoinedOptions, name) && joined))
+            continue;
+        if (!argument.starts_with("--") && argument != "-h")
+            return wrong("unknown option '" + argument + "'");
+
+        Invocation::Action action;
+        bool takesValue = false;
+        if (name == "toggle") {
+            action = Invocation::Toggle;
+        } else if (name == "start") {
+            action = Invocation::Start;
+            takesValue = true;
+        } else if (name == "page") {
+            action = Invocation::Page;
+            takesValue = true;
+        } else if (name == "list") {
+            action = Invocation::List;
+        } else if (name == "help" || name == "h") {
+            action = Invocation::Help;
+        } else if (name == "version") {
+            action = Invocation::Version;
+        } else {
+            return wrong("unknown option '" + argument + "'");
+        }
+        const std::string option = "--" + name;
+        if (takesValue && !joined) {
+            if (++i == arguments.size())
+                return wrong("option '" + option + "' needs a value");
+            value = arguments[i];
+        } else if (!takesValue && joined) {
+            return wrong("option '" + option + "' takes no value");
+        }
+        // Asked for help, the rest of a well-formed line does not matter.
+        const auto helps = [](Invocation::Action action) {
+            return action == Invocation::Help || action == Invocation::Version;
+        };
+        if (helps(action) || helps(result.action)) {
+            if (!helps(result.action)) {
+                result.action = action;
+                result.value.clear();
+            }
+            continue;
+        }
+        if (!given.empty() && given != option)
+            return wrong("options '" + given + "' and '" + option + "' cannot be given together");
+        if (action == Invocation::Start) {
+            const int number = buttonNumber(value);
+            if (value.empty())
+                return wrong("option '--start' needs a button number or name");
+            if (allDigits(value) && (number < 1 || number > ButtonCount))
+                return wrong("button " + value + " is out of range: the buttons are 1 to " +
+                             std::to_string(ButtonCount));
+        } else if (action == Invocation::Page) {
+            const int number = buttonNumber(value);
+            if (number < 1)
+                return wrong("page '" + value + "' is no page number");
+        }
+        given = option;
+        result.action = action;
+        result.value = value;
+    }
+    return result;
+}
+
+Invocation parse(int argc, const char *const *argv)
+{
+    return parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+}
+
+std::string usage()
+{
+    return "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | "
+           "--version]\n";
+}
+
+std::string help()
+{
+    return usage() + R"(
+Opens the launcher's window, or brings the one that runs to the front.
+
+  --toggle          bring the window to the front, or minimize it when it is the
+                    active window already
+  --start BUTTON    start a button's program as a click on it does, without
+                    bringing the window to the front; BUTTON is a number from 1
+                    to 88 or the name on the button (letter case does not matter)
+  --page PAGE       show page PAGE of the buttons
+  --list            print each button's number, name and launch string, one
+                    button a line, separated by tabs; no window is opened
+  --help            print this help
+  --version         print the version
+
+Qt's own options, such as -platform and -style, are passed on to Qt.
+Exit status: 0 when done, 1 when it could not be done, 2 for a wrong command line.
+)";
+}
+
+std::string version()
+{
+    return "pellumo " PELLUMO_VERSION "\n";
+}
+
+} // namespace Arguments

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The program's command line, read the same way by the small front program and the window.
+/// Qt's own options (-platform, -style, ...) are let through for Qt to read.
+namespace Arguments {
+
+/// The most buttons a start may name by number.
+inline constexpr int ButtonCount = 88;
+
+struct Invocation {
+    enum Action {
+        /// Open the window, or bring the running one to the front.
+        Open,
+        Toggle,
+        Start,
+        Page,
+        List,
+        Help,
+        Version,
+        /// The command line is wrong: problem says why.
+        Wrong,
+    };
+    Action action = Open;
+    /// The button number or name of --start, the page of --page.
+    std::string value;
+    std::string problem;
+
+    /// Whether the action is one for the running window, or a window opened for it.
+    bool needsWindow() const
+    {
+        return action == Open || action == Toggle || action == Start || action == Page;
+    }
+};
+
+Invocation parse(const std::vector<std::string> &arguments);
+Invocation parse(int argc, const char *const *argv);
+
+/// The one usage line, ending in a line break.
+std::string usage();
+/// What --help prints.
+std::string help();
+/// What --version prints.
+std::string version();
+
+/// The button number that value names, or 0 when it is a name.
+int buttonNumber(const std::string &value);
+
+} // namespace Arguments

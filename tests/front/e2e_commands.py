@@ -1,0 +1,260 @@
+"""Drives the installed form of the program, the small front that hands over to the window, in an
+X session with a window manager: a table of command lines with their exit status, output and
+whether a window opened; then each command against a running window: only a plain start and
+--toggle bring it to the front, --start starts the button's program as a click does, a button
+without a launch string starting the launch list's selection."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+FRONT = sys.argv[1]
+LIMIT = 60  # seconds; generous, for a loaded machine
+USAGE = "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | --version]\n"
+
+
+def fail(message):
+    sys.exit("FAIL: " + message)
+
+
+def xprop(*arguments):
+    return subprocess.run(["xprop", *arguments], capture_output=True, text=True).stdout
+
+
+def window_ids(text):
+    return [int(word.rstrip(","), 16) for word in text.split() if word.startswith("0x")]
+
+
+def windows():
+    """The managed windows, by the id of the process that owns each."""
+    found = {}
+    for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2]):
+        pid = xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip()
+        if pid.isdigit():
+            found[int(pid)] = window
+    return found
+
+
+def active():
+    ids = window_ids(xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
+    return ids[0] if ids else None
+
+
+def minimized(window):
+    return "_NET_WM_STATE_HIDDEN" in xprop("-id", hex(window), "_NET_WM_STATE")
+
+
+def wait_for(what, probe):
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    fail(f"{what} within {LIMIT} s")
+
+
+def write_list(path, entries):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as file:
+        file.write(b"".join(entry.encode() + b"\r\n" for entry in entries))
+
+
+class Session:
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.root = self.folder.name
+        self.runtime = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.processes = []
+
+    def environment(self, home, **extra):
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, XDG_DATA_HOME=home)
+        env.pop("DESKTOP_STARTUP_ID", None)
+        env.pop("XDG_ACTIVATION_TOKEN", None)
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}
+
+    def start(self, home, *arguments, **extra):
+        process = subprocess.Popen([FRONT, *arguments], env=self.environment(home, **extra),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.processes.append(process)
+        return process
+
+    def run(self, home, *arguments, **extra):
+        """Runs a start that should end: its status, output and error."""
+        process = self.start(home, *arguments, **extra)
+        try:
+            out, err = process.communicate(timeout=LIMIT)
+        except subprocess.TimeoutExpired:
+            fail(f"pellumo {' '.join(arguments)} did not end within {LIMIT} s")
+        return process.returncode, out, err
+
+    def open_window(self, home):
+        process = self.start(home)
+
+        def up():
+            if process.poll() is not None:
+                fail(f"a first start ended with {process.returncode}: {process.stderr.read()}")
+            window = windows().get(process.pid)
+            return window if window and active() == window else None
+
+        return process, wait_for("the window did not come up active", up)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                process.wait(timeout=30)
+        self.folder.cleanup()
+
+
+def command_line_table():
+    with Session() as session:
+        home = os.path.join(session.root, "home")
+        lists = os.path.join(home, "pellumo")
+        # A tab inside entries survives the list file; a line break cannot be in one, since each
+        # line is an entry: the lone CR below starts a new one.
+        write_list(os.path.join(lists, "list1dat.dat"),
+                   ["Editor", "Tab\there", "C:\\dir\twith tab", "Split\rname"])
+        write_list(os.path.join(lists, "list2dat.dat"),
+                   ["gedit", "printf 'a\\tb'\tx", "xterm"])
+        listed = ("1\tEditor\tgedit\n2\tTab\\there\tprintf 'a\\\\tb'\\tx\n"
+                  "3\tC:\\\\dir\\twith tab\txterm\n4\tSplit\t\n5\tname\t\n"
+                  + "".join(f"{n}\t\t\n" for n in range(6, 89)))
+        no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
+        rows = [
+            # arguments, environment, status, output, error
+            (["--help"], {}, 0, lambda out: out.startswith(USAGE) and "--toggle" in out, ""),
+            (["--version"], {}, 0, lambda out: out == "pellumo 1.5\n", ""),
+            (["--list"], {}, 0, lambda out: out == listed, ""),
+            (["--list"], no_display, 0, lambda out: out == listed, ""),
+            (["-platform", "offscreen", "--list"], no_display, 0, lambda out: out == listed, ""),
+            (["--bogus-option"], {}, 2, "", USAGE + "pellumo: unknown option '--bogus-option'\n"),
+            (["--launch", "7"], {}, 2, "", USAGE + "pellumo: unknown option '--launch'\n"),
+            (["--start"], {}, 2, "", USAGE + "pellumo: option '--start' needs a value\n"),
+            (["--page"], {}, 2, "", USAGE + "pellumo: option '--page' needs a value\n"),
+            (["-style"], {}, 2, "", USAGE + "pellumo: option '-style' needs a value\n"),
+            (["--start", "89"], {}, 2, "",
+             USAGE + "pellumo: button 89 is out of range: the buttons are 1 to 88\n"),
+            (["--start", "0"], {}, 2, "",
+             USAGE + "pellumo: button 0 is out of range: the buttons are 1 to 88\n"),
+            (["--page", "x"], {}, 2, "", USAGE + "pellumo: page 'x' is no page number\n"),
+            (["--toggle", "--list"], {}, 2, "",
+             USAGE + "pellumo: options '--toggle' and '--list' cannot be given together\n"),
+            (["stray"], {}, 2, "", USAGE + "pellumo: unexpected argument 'stray'\n"),
+        ]
+        for arguments, extra, status, out_expected, err_expected in rows:
+            before = set(windows())
+            got_status, out, err = session.run(home, *arguments, **extra)
+            name = " ".join(arguments) + (" without a display" if extra else "")
+            if got_status != status:
+                fail(f"pellumo {name} ended with {got_status}, not {status}; error {err!r}")
+            if callable(out_expected) and not out_expected(out) or \
+                    not callable(out_expected) and out != out_expected:
+                fail(f"pellumo {name} printed {out!r}")
+            if err != err_expected:
+                fail(f"pellumo {name} said {err!r}, not {err_expected!r}")
+            if set(windows()) != before:
+                fail(f"pellumo {name} opened a window")
+            if os.listdir(session.runtime):
+                fail(f"pellumo {name} made {os.listdir(session.runtime)!r}: it listened")
+        print(f"PASS: {len(rows)} command lines that need no window end as they should and "
+              "open none")
+
+
+def commands_against_a_running_window():
+    with Session() as session:
+        home = os.path.join(session.root, "home")
+        other_home = os.path.join(session.root, "other")
+        marks = os.path.join(session.root, "marks")
+        os.mkdir(marks)
+        lists = os.path.join(home, "pellumo")
+        write_list(os.path.join(lists, "list1dat.dat"),
+                   ["One", "Web Browser", "Broken", '""', "Selected"])
+        write_list(os.path.join(lists, "list2dat.dat"),
+                   [f"touch {marks}/one", f"touch {marks}/two", "no-such-program-here", '""'])
+        first, first_window = session.open_window(home)
+        # Another window in front, to see which command brings the first one up.
+        other, other_window = session.open_window(other_home)
+
+        def mark(name):
+            return os.path.exists(os.path.join(marks, name))
+
+        for arguments, made in [(["--start", "1"], "one"), (["--start", "web browser"], "two"),
+                                (["--start=WEB BROWSER"], "two")]:
+            for name in os.listdir(marks):
+                os.remove(os.path.join(marks, name))
+            status, out, err = session.run(home, *arguments)
+            if (status, out, err) != (0, "", ""):
+                fail(f"pellumo {' '.join(arguments)}: {status}, {out!r}, {err!r}")
+            wait_for(f"pellumo {' '.join(arguments)} did not start its program",
+                     lambda: mark(made))
+            if active() != other_window:
+                fail(f"pellumo {' '.join(arguments)} changed the active window")
+        # Button 5 has a name but no launch string: a click on it starts the launch list's
+        # selected entry, which the last start selected.
+        os.remove(os.path.join(marks, "two"))
+        status, out, err = session.run(home, "--start", "selected")
+        if (status, err) != (0, "") or not wait_for("button 5 did not start the selection",
+                                                    lambda: mark("two")):
+            fail(f"pellumo --start selected: {status}, {err!r}")
+        if mark("one"):
+            fail("button 5 started the first entry, not the selected one")
+
+        for arguments, reason in [
+                (["--start", "3"], "pellumo: Cannot start \"no-such-program-here\": "),
+                (["--start", "Nobody"], "pellumo: No button is named \"Nobody\"\n"),
+                (["--start", "4"], "pellumo: Nothing is set for this button to start"),
+                (["--page", "2"], "pellumo: ")]:
+            status, out, err = session.run(home, *arguments)
+            if status != 1 or out or not err.startswith(reason) or err.count("\n") != 1:
+                fail(f"pellumo {' '.join(arguments)}: {status}, {out!r}, {err!r}")
+            if active() != other_window:
+                fail(f"pellumo {' '.join(arguments)} changed the active window")
+
+        # A plain start and --toggle bring the window up; --toggle of the active one hides it.
+        status, _, err = session.run(home, DESKTOP_STARTUP_ID="test_TIME0")
+        if status != 0:
+            fail(f"a plain later start ended with {status}: {err!r}")
+        wait_for("a plain start did not bring the window to the front",
+                 lambda: active() == first_window)
+        status, _, err = session.run(home, "--toggle")
+        if status != 0:
+            fail(f"--toggle ended with {status}: {err!r}")
+        wait_for("--toggle did not minimize the active window", lambda: minimized(first_window))
+        status, _, err = session.run(home, "--toggle")
+        wait_for("--toggle did not bring the minimized window back",
+                 lambda: not minimized(first_window) and active() == first_window)
+        if first.poll() is not None or other.poll() is not None:
+            fail("a running window ended while it was asked")
+        if sorted(windows()) != sorted([first.pid, other.pid]):
+            fail(f"windows of {sorted(windows())!r} after the commands: one opened")
+    print("PASS: against a running window, --start starts by number and name without bringing "
+          "it up, says why when it cannot, and only a plain start and --toggle bring it up")
+
+
+def window_opened_for_a_start():
+    with Session() as session:
+        home = os.path.join(session.root, "home")
+        marks = os.path.join(session.root, "marks")
+        os.mkdir(marks)
+        lists = os.path.join(home, "pellumo")
+        write_list(os.path.join(lists, "list1dat.dat"), ["One"])
+        write_list(os.path.join(lists, "list2dat.dat"), [f"touch {marks}/one"])
+        process = session.start(home, "--start", "1")
+        wait_for("a window opened for --start did not start the program",
+                 lambda: os.path.exists(os.path.join(marks, "one")))
+        # The same process became the window: whoever started it holds the window.
+        wait_for("the window opened for --start is not that of the process started",
+                 lambda: process.pid in windows())
+    print("PASS: with no window, --start opens one in the same process and starts the button")
+
+
+command_line_table()
+commands_against_a_running_window()
+window_opened_for_a_start()

@@ -1,0 +1,143 @@
+"""In a sway session, through the front program: --start starts the named button's program and
+leaves the focus where it is, or says why it cannot; a plain later start and --toggle bring their
+window to the front with the activation token they were started with, here the one the compositor
+gave the other window when it started them from a button. sway by default answers a valid
+activation of a window that is not focused by marking it urgent, an invalid one not at all."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+FRONT = sys.argv[1]
+LIMIT = 60
+
+
+def fail(message):
+    sys.exit("FAIL: " + message)
+
+
+def focused_pid():
+    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
+                                     text=True).stdout or "{}")
+
+    def search(node):
+        if node.get("focused") and node.get("pid"):
+            return node["pid"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = search(child)
+            if found:
+                return found
+        return None
+
+    return search(tree)
+
+
+def urgent_pid():
+    """The process of a window marked urgent: sway's default answer to a valid activation
+    request, where another window has the focus."""
+    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
+                                     text=True).stdout or "{}")
+
+    def search(node):
+        if node.get("urgent") and node.get("pid"):
+            return node["pid"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = search(child)
+            if found:
+                return found
+        return None
+
+    return search(tree)
+
+
+def activated(pid):
+    return focused_pid() == pid or urgent_pid() == pid
+
+
+def wait_for(what, probe):
+    deadline = time.monotonic() + LIMIT
+    while time.monotonic() < deadline:
+        if probe():
+            return
+        time.sleep(0.1)
+    fail(f"{what} within {LIMIT} s")
+
+
+def write_list(path, entries):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as file:
+        file.write(b"".join(entry.encode() + b"\r\n" for entry in entries))
+
+
+root = tempfile.mkdtemp()
+marks = os.path.join(root, "marks")
+os.mkdir(marks)
+homes = {name: os.path.join(root, name) for name in ("a", "b")}
+base = {k: v for k, v in os.environ.items()
+        if k not in ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID")}
+write_list(os.path.join(homes["a"], "pellumo", "list1dat.dat"),
+           ["Marker", "Toggle B", "Broken"])
+write_list(os.path.join(homes["a"], "pellumo", "list2dat.dat"),
+           [f"touch {marks}/one", f"env XDG_DATA_HOME={homes['b']} {FRONT} --toggle",
+            "no-such-program-here"])
+write_list(os.path.join(homes["b"], "pellumo", "list1dat.dat"), ["Show A"])
+write_list(os.path.join(homes["b"], "pellumo", "list2dat.dat"),
+           [f"env XDG_DATA_HOME={homes['a']} {FRONT}"])
+
+windows = {}
+try:
+    for name in ("a", "b"):
+        windows[name] = subprocess.Popen([FRONT], env=dict(base, XDG_DATA_HOME=homes[name]))
+        wait_for(f"window {name} did not come up focused",
+                 lambda: focused_pid() == windows[name].pid)
+
+    def run(home, *arguments):
+        done = subprocess.run([FRONT, *arguments], env=dict(base, XDG_DATA_HOME=homes[home]),
+                              capture_output=True, text=True, timeout=LIMIT)
+        return done.returncode, done.stdout, done.stderr
+
+    result = run("a", "--start", "MARKER")
+    if result != (0, "", ""):
+        fail(f"--start MARKER: {result!r}")
+    wait_for("--start did not start the button's program",
+             lambda: os.path.exists(os.path.join(marks, "one")))
+    result = run("a", "--start", "3")
+    if result[0] != 1 or not result[2].startswith('pellumo: Cannot start "no-such-program-here"'):
+        fail(f"--start 3: {result!r}")
+    time.sleep(1)
+    if focused_pid() != windows["b"].pid:
+        fail("--start changed the focus")
+
+    # Without a token, a later start is answered, but sway does not bring the window up: what
+    # follows is the token's doing.
+    result = run("a")
+    if result != (0, "", ""):
+        fail(f"a plain later start without a token: {result!r}")
+    time.sleep(1)
+    if activated(windows["a"].pid):
+        fail("a later start without a token activated the window")
+
+    # Window b starts a plain later start of window a, with the token the compositor gave b.
+    result = run("b", "--start", "show a")
+    if result != (0, "", ""):
+        fail(f"--start 'show a': {result!r}")
+    wait_for("a plain later start with a token did not activate its window",
+             lambda: activated(windows["a"].pid))
+    # And window a starts --toggle of window b, which is not active: b comes to the front.
+    result = run("a", "--start", "toggle b")
+    if result != (0, "", ""):
+        fail(f"--start 'toggle b': {result!r}")
+    # Focused, or marked urgent where sway leaves the focus to window a.
+    wait_for("--toggle with a token did not activate its window",
+             lambda: activated(windows["b"].pid))
+    for name, process in windows.items():
+        if process.poll() is not None:
+            fail(f"window {name} ended")
+finally:
+    for process in windows.values():
+        process.terminate()
+        process.wait(timeout=30)
+print("PASS: on sway, --start starts without moving the focus and says why it cannot; a plain "
+      "start and --toggle hand their token on and bring their window to the front")

@@ -219,6 +219,8 @@ void TestHandover::socketNameAsTheWindowComputesIt()
 {
     // The front finds the window at the name the window listens at, however the list folder is
     // written: through a link, with "..", not made yet.
+    if (!LocalChannel::available())
+        QSKIP("there is no socket to find without local sockets");
     QTemporaryDir dir;
     QVERIFY(QDir().mkpath(dir.filePath("real/share")));
     QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("link")));

@@ -67,6 +67,14 @@ std::wstring systemMessage(unsigned long error)
 
 bool startMaximized(const wchar_t *commandLine, std::wstring *reason)
 {
+    return startProgram(commandLine, nullptr, true, nullptr, reason);
+}
+
+bool startProgram(const wchar_t *commandLine, const wchar_t *folder, bool maximized,
+                  void **processHandle, std::wstring *reason)
+{
+    if (processHandle)
+        *processHandle = nullptr;
     if (reason)
         reason->clear();
     const std::wstring program = programOf(commandLine);
@@ -76,17 +84,22 @@ bool startMaximized(const wchar_t *commandLine, std::wstring *reason)
     std::wstring line(commandLine);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
+    // Without the flag the program's window opens as it chooses; it comes in front either way,
+    // as the program was started by the user's own doing.
+    startup.dwFlags = maximized ? STARTF_USESHOWWINDOW : 0;
     startup.wShowWindow = SW_SHOWMAXIMIZED;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder && *folder ? folder : nullptr, &startup, &process)) {
         const DWORD error = GetLastError();
         if (reason)
             *reason = namingProgram(systemMessage(error), program);
         return false;
     }
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (processHandle)
+        *processHandle = process.hProcess;
+    else
+        CloseHandle(process.hProcess);
     return true;
 }

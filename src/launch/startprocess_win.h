@@ -8,6 +8,12 @@
 /// empty when commandLine names no program at all.
 bool startMaximized(const wchar_t *commandLine, std::wstring *reason);
 
+/// Starts commandLine as startMaximized does, in folder when it is given (else where the launcher
+/// runs), its window maximized or as the program chooses. When process is given, it receives the
+/// process's handle, for the caller to close.
+bool startProgram(const wchar_t *commandLine, const wchar_t *folder, bool maximized, void **process,
+                  std::wstring *reason);
+
 /// The program that commandLine names, by the system's rule for the first word: up to the closing
 /// quote when it begins with one, else up to the first blank. Empty when it names none.
 std::wstring programOf(const wchar_t *commandLine);

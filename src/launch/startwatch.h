@@ -18,6 +18,8 @@ struct WatchedStart {
     /// Counts the events of the window system: windows announced before it are not its own.
     quint64 since = 0;
     QElapsedTimer age;
+    /// Whether its window is to be maximized as well as brought in front.
+    bool maximize = true;
 };
 
 /// A started program that has shown no window yet is given up on after this long.

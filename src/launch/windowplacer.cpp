@@ -23,10 +23,10 @@ public:
         return {};
     }
 
-    void watch(qint64 pid, const QString &program) override
+    void watch(qint64 pid, const QString &program, bool maximize) override
     {
         for (const auto &placer : m_placers)
-            placer->watch(pid, program);
+            placer->watch(pid, program, maximize);
     }
 
     void setNoticeHandler(PlacementNoticeHandler handler) override

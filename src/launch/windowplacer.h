@@ -16,8 +16,9 @@ public:
     /// A fresh startup-notification id for the next start, or empty when there is none to give.
     virtual QByteArray nextStartupId() = 0;
     /// Watches for the first top-level window of the program started as process pid from the
-    /// file program, which names it where the window system tells no process.
-    virtual void watch(qint64 pid, const QString &program) = 0;
+    /// file program, which names it where the window system tells no process, to bring it in
+    /// front, and maximized when maximize holds.
+    virtual void watch(qint64 pid, const QString &program, bool maximize = true) = 0;
     /// Where to tell what the desktop lacks for placing windows; placers that never lack
     /// anything ignore it.
     virtual void setNoticeHandler(PlacementNoticeHandler) {}

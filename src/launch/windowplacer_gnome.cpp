@@ -42,7 +42,7 @@ constexpr int ExtensionOutOfDate = 4;
 class GnomeWindowPlacer : public QObject, public WindowPlacer {
 public:
     QByteArray nextStartupId() override { return {}; }
-    void watch(qint64 pid, const QString &program) override;
+    void watch(qint64 pid, const QString &program, bool maximize) override;
     void setNoticeHandler(PlacementNoticeHandler handler) override
     {
         m_noticeHandler = std::move(handler);
@@ -67,9 +67,11 @@ private:
     bool m_told = false;
 };
 
-void GnomeWindowPlacer::watch(qint64 pid, const QString &program)
+void GnomeWindowPlacer::watch(qint64 pid, const QString &program, bool maximize)
 {
-    if (m_noShell || !m_bus.isConnected())
+    // The shell itself brings a new window of a start with its activation token in front;
+    // the extension is needed only to maximize it.
+    if (!maximize || m_noShell || !m_bus.isConnected())
         return;
     WatchedStart start{pid, {}, 0, {}};
     for (const QString &name : appIdsOfProgram(program))

@@ -21,7 +21,7 @@ public:
     ~PlasmaWindowPlacer() override;
 
     QByteArray nextStartupId() override { return {}; }
-    void watch(qint64 pid, const QString &program) override;
+    void watch(qint64 pid, const QString &program, bool maximize) override;
 
 private:
     void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
@@ -31,10 +31,12 @@ private:
         bool geometry = false;
         // Its process is that of a start; it is placed once mapped.
         bool ours = false;
+        // That start wants it maximized.
+        bool maximize = true;
     };
 
     void ask(org_kde_plasma_window *window);
-    void place(wl_proxy *window);
+    void place(wl_proxy *window, bool maximize);
     void forget(wl_proxy *window);
     // Lets go of the windows that can no longer be a start's: all of them with everything.
     void forgetWindows(bool everything = false);
@@ -68,9 +70,9 @@ PlasmaWindowPlacer::~PlasmaWindowPlacer()
     org_kde_plasma_window_management_destroy(m_management);
 }
 
-void PlasmaWindowPlacer::watch(qint64 pid, const QString &)
+void PlasmaWindowPlacer::watch(qint64 pid, const QString &, bool maximize)
 {
-    m_starts.push_back({pid, {}, 0, {}});
+    m_starts.push_back({pid, {}, 0, {}, maximize});
     m_starts.back().age.start();
     m_expiry.start();
 }
@@ -105,6 +107,7 @@ void PlasmaWindowPlacer::waylandEvent(wl_proxy *object, const char *name,
         const int start = startOfProcess(m_starts, arguments[0].u);
         if (start < 0 || seen.ours)
             return;
+        seen.maximize = m_starts[size_t(start)].maximize;
         m_starts.erase(m_starts.begin() + start);
         seen.ours = true;
     } else if (is("geometry")) {
@@ -112,20 +115,21 @@ void PlasmaWindowPlacer::waylandEvent(wl_proxy *object, const char *name,
         const bool first = !seen.geometry && arguments[2].u > 0 && arguments[3].u > 0;
         seen.geometry = seen.geometry || first;
         if (seen.ours && first)
-            place(object);
+            place(object, seen.maximize);
     } else if (is("state_changed")) {
         // Where the geometry came before the process was known.
         if (seen.ours && seen.geometry)
-            place(object);
+            place(object, seen.maximize);
     } else if (is("unmapped")) {
         forget(object);
     }
 }
 
-void PlasmaWindowPlacer::place(wl_proxy *window)
+void PlasmaWindowPlacer::place(wl_proxy *window, bool maximize)
 {
-    constexpr quint32 state = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE |
-                              ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MAXIMIZED;
+    const quint32 state =
+        ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE |
+        (maximize ? quint32(ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MAXIMIZED) : 0u);
     org_kde_plasma_window_set_state(reinterpret_cast<org_kde_plasma_window *>(window), state,
                                     state);
     forget(window);

@@ -20,7 +20,7 @@ public:
     ~WlrWindowPlacer() override;
 
     QByteArray nextStartupId() override { return {}; }
-    void watch(qint64 pid, const QString &program) override;
+    void watch(qint64 pid, const QString &program, bool maximize) override;
 
 private:
     struct Toplevel {
@@ -68,9 +68,9 @@ WlrWindowPlacer::~WlrWindowPlacer()
     m_client->flush();
 }
 
-void WlrWindowPlacer::watch(qint64 pid, const QString &program)
+void WlrWindowPlacer::watch(qint64 pid, const QString &program, bool maximize)
 {
-    m_starts.push_back({pid, appIdsOfProgram(program), m_announced, {}});
+    m_starts.push_back({pid, appIdsOfProgram(program), m_announced, {}, maximize});
     m_starts.back().age.start();
     m_expiry.start();
 }
@@ -107,9 +107,11 @@ void WlrWindowPlacer::waylandEvent(wl_proxy *object, const char *name, const wl_
         const int start =
             startOfAppId(m_starts, toplevel->second.appId, toplevel->second.announced);
         if (start >= 0) {
+            const bool maximize = m_starts[size_t(start)].maximize;
             m_starts.erase(m_starts.begin() + start);
             auto *handle = reinterpret_cast<zwlr_foreign_toplevel_handle_v1 *>(object);
-            zwlr_foreign_toplevel_handle_v1_set_maximized(handle);
+            if (maximize)
+                zwlr_foreign_toplevel_handle_v1_set_maximized(handle);
             if (m_seat)
                 zwlr_foreign_toplevel_handle_v1_activate(handle, m_seat);
         }

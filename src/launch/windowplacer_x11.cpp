@@ -56,7 +56,7 @@ public:
     }
 
     QByteArray nextStartupId() override;
-    void watch(qint64 pid, const QString &program) override;
+    void watch(qint64 pid, const QString &program, bool maximize) override;
 
 private:
     struct Watch {
@@ -66,6 +66,7 @@ private:
         /// Set once the program and every process of its session have ended.
         bool ended = false;
         QElapsedTimer age;
+        bool maximize = true;
     };
     /// What a new window tells of whose it is.
     struct Owner {
@@ -83,7 +84,7 @@ private:
     void findNewWindows();
     std::vector<Watch>::iterator matchingWatch(const Owner &owner);
     void noteEnded();
-    void bringUp(xcb_window_t window);
+    void bringUp(xcb_window_t window, bool maximize);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<quint32> data);
     void dropStale();
 
@@ -224,14 +225,14 @@ QByteArray X11WindowPlacer::nextStartupId()
     return m_lastStartupId;
 }
 
-void X11WindowPlacer::watch(qint64 pid, const QString &)
+void X11WindowPlacer::watch(qint64 pid, const QString &, bool maximize)
 {
     if (!connectOnce())
         return;
     // Windows there before the start cannot be its own; any that appeared since the last look
     // go to the starts awaited so far.
     findNewWindows();
-    m_watches.push_back({pid_t(pid), std::exchange(m_lastStartupId, {}), false, {}});
+    m_watches.push_back({pid_t(pid), std::exchange(m_lastStartupId, {}), false, {}, maximize});
     m_watches.back().age.start();
     if (!m_expiry.isActive())
         m_expiry.start();
@@ -274,8 +275,9 @@ void X11WindowPlacer::findNewWindows()
         const auto match = matchingWatch(ownerOf(window));
         if (match == m_watches.end())
             continue;
+        const bool maximize = match->maximize;
         m_watches.erase(match);
-        bringUp(window);
+        bringUp(window, maximize);
     }
     // Windows closed since are forgotten, so that the list stays short.
     m_known = QSet<xcb_window_t>(windows.begin(), windows.end());
@@ -311,13 +313,14 @@ void X11WindowPlacer::noteEnded()
         w.ended = sessions ? !sessions->contains(w.pid) : ::kill(w.pid, 0) != 0;
 }
 
-void X11WindowPlacer::bringUp(xcb_window_t window)
+void X11WindowPlacer::bringUp(xcb_window_t window, bool maximize)
 {
     constexpr quint32 Add = 1;
     constexpr quint32 FromApplication = 1;
     // The start is the user's own doing, as a click in a task bar or pager is.
     constexpr quint32 FromUserAction = 2;
-    sendToRoot(window, m_state, {Add, m_maximizedVert, m_maximizedHorz, FromApplication});
+    if (maximize)
+        sendToRoot(window, m_state, {Add, m_maximizedVert, m_maximizedHorz, FromApplication});
     sendToRoot(window, m_activeWindow, {FromUserAction, m_userTime->last(), 0});
     xcb_flush(m_connection);
 }

@@ -40,6 +40,10 @@ private slots:
     void leavesNoZombie();
     void theProgramGetsOnlyTheStandardDescriptors();
     void manyRunningProgramsDoNotHoldADescriptorEach();
+    void startsInTheWorkingFolder();
+    void tellsOfAProgramThatFailsAtOnce_data();
+    void tellsOfAProgramThatFailsAtOnce();
+    void goingAwayLeavesTheProgramsRunning();
 
 private:
     QStringList dumpAfter(const QString &commandLine);
@@ -227,6 +231,75 @@ void TestProgramStarter::manyRunningProgramsDoNotHoldADescriptorEach()
     for (const qint64 pid : children)
         QTRY_VERIFY_WITH_TIMEOUT(!isAliveOrZombie(pid), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() <= before + 2, 10000);
+}
+
+void TestProgramStarter::startsInTheWorkingFolder()
+{
+    const QString folder = m_dir->filePath("work place");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(m_helper, folder + "/helper"));
+    QFile::remove(m_dump);
+    // A relative program path is found from the folder it starts in.
+    QVERIFY(m_starter->startWords({"./helper", "a b"}, {folder, true, {}, {}}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dump), 10000);
+    QCOMPARE(dumped("cwd"), folder);
+    QCOMPARE(dumped("arg"), QStringLiteral("a b"));
+
+    const StartResult missing =
+        m_starter->startWords({m_helper}, {m_dir->filePath("gone"), true, {}, {}});
+    QVERIFY(!missing);
+    QVERIFY2(missing.reason.contains("working folder"), qPrintable(missing.reason));
+}
+
+void TestProgramStarter::tellsOfAProgramThatFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("status 2") << "sh -c \"exit 2\""
+                              << "with status 2";
+    QTest::newRow("killed") << "sh -c \"kill -9 $$\""
+                            << "by signal 9 (Killed)";
+    QTest::newRow("status 0") << "sh -c \"exit 0\""
+                              << "";
+    // Ends failing, but well after its start: it ran, and the user saw it run.
+    QTest::newRow("runs on") << "sh -c \"sleep 3; exit 2\""
+                             << "";
+}
+
+void TestProgramStarter::tellsOfAProgramThatFailsAtOnce()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, told);
+    QStringList heard;
+    bool late = false;
+    const ProgramStarter::Options options{{},
+                                          true,
+                                          [&](const QString &) { late = true; },
+                                          [&](const QString &how) { heard.append(how); }};
+    const QList<qint64> before = childrenRunning("sh", Zombies::Counted);
+    QVERIFY(m_starter->start(commandLine, options));
+    QList<qint64> ours = childrenRunning("sh", Zombies::Counted);
+    for (const qint64 pid : before)
+        ours.removeAll(pid);
+    QCOMPARE(ours.size(), 1);
+    // Until it has ended and been reaped.
+    for (const qint64 pid : ours)
+        QTRY_VERIFY_WITH_TIMEOUT(!isAliveOrZombie(pid), 10000);
+    QTest::qWait(200);
+    QCOMPARE(heard, told.isEmpty() ? QStringList() : QStringList{told});
+    QVERIFY(!late);
+}
+
+void TestProgramStarter::goingAwayLeavesTheProgramsRunning()
+{
+    QVERIFY(m_starter->start(m_helper + " sleep"));
+    QVERIFY(QTest::qWaitFor([&] { return dumped({}).contains("started"); }, 10000));
+    const qint64 pid = dumped("pid").toLongLong();
+    m_starter.reset();
+    // Neither ended nor waited for: it is still at its sleep.
+    QVERIFY(::kill(pid_t(pid), 0) == 0);
+    QVERIFY(!dumped({}).contains("done"));
+    QTRY_VERIFY_WITH_TIMEOUT(dumped({}).contains("done"), 10000);
 }
 
 QTEST_MAIN(TestProgramStarter)

@@ -35,13 +35,17 @@ inline void put(const QString &path, const QByteArray &bytes)
 /// with the reason given there.
 class RecordingStarter : public ProgramStarter {
 public:
-    StartResult start(const QString &commandLine, const LateFailure & = {}) override
+    using ProgramStarter::start;
+    StartResult start(const QString &commandLine, const Options &how) override
     {
         started.append(commandLine);
+        options.append(how);
         const auto failure = failures.constFind(commandLine);
         return failure == failures.cend() ? StartResult::ok() : StartResult::failed(*failure);
     }
     QStringList started;
+    /// How each of started was to start.
+    QList<Options> options;
     QHash<QString, QString> failures;
 };
 

@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include "commandline.h"
+#include "desktoplaunch.h"
 #include "displaytext.h"
 #include "programstarter.h"
 #include "slotlist.h"
@@ -42,35 +43,65 @@ QString Launcher::launchSlot(int slot)
         problem = tr("Nothing is set for this button to start");
     } else {
         const QString commandLine = m_launches->entry(position);
+        // A desktop entry is started as the desktop would, with its own words, folder and name.
+        const bool fromEntry = DesktopLaunch::isEntryName(commandLine);
+        const DesktopLaunch entry = fromEntry ? DesktopLaunch::read(commandLine) : DesktopLaunch();
+        if (fromEntry && !entry.refusal.isEmpty()) {
+            problem = tr("Cannot start \"%1\": %2").arg(shown(commandLine), shown(entry.refusal));
+            emit launchFailed(slot, problem);
+            return problem;
+        }
+        const QStringList words = fromEntry ? entry.words : splitCommandLine(commandLine);
+        const QString shownName =
+            fromEntry && !entry.name.trimmed().isEmpty() ? entry.name : QString();
         // A start that fails only once the launcher has moved on is told as one that fails at once.
-        const auto lateFailure = [launcher = QPointer<Launcher>(this), slot,
-                                  commandLine](const QString &reason) {
+        const auto lateFailure = [launcher = QPointer<Launcher>(this), slot, commandLine, words,
+                                  shownName](const QString &reason) {
             if (launcher)
-                emit launcher->launchFailed(slot, launcher->explain(commandLine, reason));
+                emit launcher->launchFailed(
+                    slot, launcher->explain(commandLine, words, shownName, reason));
         };
-        const StartResult result = m_starter->start(commandLine, lateFailure);
+        // Its error output went where the launcher's goes, which nobody reads.
+        const auto endedAtOnce = [launcher = QPointer<Launcher>(this), slot, words,
+                                  shownName](const QString &how) {
+            if (launcher)
+                emit launcher->launchFailed(slot, launcher->endedAtOnce(words, shownName, how));
+        };
+        const ProgramStarter::Options options{entry.workingFolder, entry.maximized, lateFailure,
+                                              endedAtOnce};
+        const StartResult result = fromEntry ? m_starter->startWords(words, options)
+                                             : m_starter->start(commandLine, options);
         if (result.started)
             return {};
-        problem = explain(commandLine, result.reason);
+        problem = explain(commandLine, words, shownName, result.reason);
     }
     emit launchFailed(slot, problem);
     return problem;
 }
 
-QString Launcher::explain(const QString &commandLine, const QString &reason) const
+QString Launcher::explain(const QString &commandLine, const QStringList &words, const QString &name,
+                          const QString &reason) const
 {
     if (isBlank(commandLine))
         return tr("Nothing is set for this button to start: the launch string is empty");
     // The starter names the program it looked for ahead of its reason; the message quotes that
-    // program once instead of twice.
+    // program once instead of twice, or the entry's name when it has one.
     QString program = commandLine;
     QString why = reason;
-    const QStringList words = splitCommandLine(commandLine);
     if (!words.isEmpty() && why.startsWith(words.first() + QLatin1String(": "))) {
         program = words.first();
         why = why.sliced(program.size() + 2);
+        if (!name.isEmpty())
+            why = QStringLiteral("%1: %2").arg(program, why);
     }
-    return tr("Cannot start \"%1\": %2").arg(shown(program), shown(why));
+    return tr("Cannot start \"%1\": %2").arg(shown(name.isEmpty() ? program : name), shown(why));
+}
+
+QString Launcher::endedAtOnce(const QStringList &words, const QString &name,
+                              const QString &how) const
+{
+    const QString program = !name.isEmpty() ? name : words.isEmpty() ? QString() : words.first();
+    return tr("Started \"%1\", which ended at once %2").arg(shown(program), how);
 }
 
 QString Launcher::describe(int slot) const
@@ -90,7 +121,13 @@ QString Launcher::describe(int slot) const
                                : tr("Starts nothing: it has no launch string, and the selected "
                                     "one is empty"));
     } else if (ownLaunch) {
-        lines.append(tr("Starts: %1").arg(shown(m_launches->entry(launch))));
+        const QString launchString = m_launches->entry(launch);
+        // A desktop entry is known by its name, as in the desktop's menus.
+        const QString name = DesktopLaunch::isEntryName(launchString)
+                                 ? DesktopLaunch::read(launchString).name.trimmed()
+                                 : QString();
+        lines.append(name.isEmpty() ? tr("Starts: %1").arg(shown(launchString))
+                                    : tr("Starts: %1 (%2)").arg(shown(name), shown(launchString)));
     } else {
         lines.append(tr("Has no launch string; starts the selected one, entry %1: %2")
                          .arg(QString::number(launch + 1), shown(m_launches->entry(launch))));

@@ -31,8 +31,12 @@ signals:
     void launchFailed(int slot, const QString &problem);
 
 private:
-    // The message for a start of commandLine that failed for reason.
-    QString explain(const QString &commandLine, const QString &reason) const;
+    // The message for a start of commandLine, which runs words, that failed for reason; name is
+    // the desktop entry's, if it names one.
+    QString explain(const QString &commandLine, const QStringList &words, const QString &name,
+                    const QString &reason) const;
+    // The message for a start of words whose program ended at once as how says.
+    QString endedAtOnce(const QStringList &words, const QString &name, const QString &how) const;
 
     SlotList *m_names;
     SlotList *m_launches;

@@ -165,6 +165,8 @@ std::optional<DesktopEntry> parseDesktopEntry(QByteArrayView bytes)
             entry->onlyShowIn = list(value);
         } else if (key == u"NotShowIn") {
             entry->notShowIn = list(value);
+        } else if (key == u"X-Pellumo-Maximized") {
+            entry->maximized = value != u"false";
         }
     }
     return entry;

@@ -26,6 +26,8 @@ struct DesktopEntry {
     bool hidden = false;
     QStringList onlyShowIn;
     QStringList notShowIn;
+    /// X-Pellumo-Maximized: whether the launcher brings its window up maximized.
+    bool maximized = true;
 
     /// Name in the language of locale (such as "de_DE.UTF-8@euro"): Name[ll_CC@mod],
     /// Name[ll_CC], Name[ll@mod], Name[ll], then Name.

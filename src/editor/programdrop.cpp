@@ -1,6 +1,7 @@
 #include "programdrop.h"
 
 #include "commandline.h"
+#include "desktoplaunch.h"
 #include "desktopprogram.h"
 #include "launchfeedback.h"
 
@@ -102,6 +103,18 @@ QString ProgramDrop::refusalFor(const QString &path, Field field)
 
 std::optional<ProgramChoice> ProgramDrop::programAt(const QString &path)
 {
+    // A program that needs its own folder or a terminal is started from its entry, which the
+    // launch string then names.
+    const QFileInfo info(path);
+    if (isDesktopEntry(info)) {
+        const QString entryName = DesktopLaunch::nameFor(info.absoluteFilePath());
+        const DesktopLaunch launch = DesktopLaunch::read(info.absoluteFilePath());
+        // A terminal installed later serves as well.
+        const bool startable = launch.refusal.isEmpty() || launch.lacksTerminal;
+        if (startable && (launch.terminal || !launch.workingFolder.isEmpty()) &&
+            !launch.name.isEmpty() && isOneLine(entryName) && isOneLine(launch.name))
+            return ProgramChoice{launch.name, entryName};
+    }
     std::optional<QString> name = textFor(path, Field::Name);
     std::optional<QString> launch = name ? textFor(path, Field::LaunchString) : std::nullopt;
     if (!launch)

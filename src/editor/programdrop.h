@@ -45,7 +45,9 @@ public:
     /// The text that dropping the file at path gives for field, or nothing when the file is no
     /// program that can be written as a launch string.
     static std::optional<QString> textFor(const QString &path, Field field);
-    /// Both texts of the file at path, or nothing when either is refused.
+    /// Both texts of the file at path, or nothing when either is refused. A desktop entry that
+    /// runs in a terminal or in a folder of its own gives its desktop id, or its path outside
+    /// the applications folders, as the launch string.
     static std::optional<ProgramChoice> programAt(const QString &path);
 
     /// Why dropping the file at path for field gives nothing, in words for the user; empty when

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,9 @@ private slots:
     void describe();
     void describeBoundsLongEntries();
     void toolTipsFollowTheListsInBatches();
+    void startsADesktopEntryAsTheDesktopWould();
+    void aProgramThatFailsAtOnceIsToldOf_data();
+    void aProgramThatFailsAtOnceIsToldOf();
 };
 
 void TestLauncher::launchSlot_data()
@@ -316,6 +320,76 @@ void TestLauncher::toolTipsFollowTheListsInBatches()
     b.launches->remove(1);
     QTRY_COMPARE(button->toolTip(), QStringLiteral("Button 5\nName: n5\nStarts nothing: no "
                                                    "launch string is set for this button"));
+}
+
+void TestLauncher::startsADesktopEntryAsTheDesktopWould()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("tool.desktop");
+    put(file, "[Desktop Entry]\nType=Application\nName=Handy Tool\nExec=sh -c \"exit 0\" %U\n"
+              "Path=" +
+                  dir.path().toUtf8() + "\nX-Pellumo-Maximized=false\n");
+    const QString missing = dir.filePath("gone.desktop");
+
+    Board b;
+    b.launches->append({file, missing});
+    QSignalSpy failed(&b.launcher, &Launcher::launchFailed);
+    b.click(1);
+    QCOMPARE(b.starter.started, QStringList{"sh -c \"exit 0\""});
+    QCOMPARE(b.starter.options.first().workingFolder, dir.path());
+    QVERIFY(!b.starter.options.first().maximized);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(b.launcher.describe(1).contains("Starts: Handy Tool (" + file + ")"));
+
+    b.click(2);
+    QCOMPARE(b.starter.started.size(), 1);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(1).toString(),
+             "Cannot start \"" + missing + "\": the desktop entry file is missing");
+}
+
+void TestLauncher::aProgramThatFailsAtOnceIsToldOf_data()
+{
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("status 2") << "sh -c \"exit 2\""
+                              << "Started \"sh\", which ended at once with status 2";
+    QTest::newRow("killed") << "sh -c \"kill -9 $$\""
+                            << "Started \"sh\", which ended at once by signal 9 (Killed)";
+    QTest::newRow("status 0") << "sh -c \"exit 0\""
+                              << "";
+    QTest::newRow("entry, status 3")
+        << "<entry>"
+        << "Started \"Failing Tool\", which ended at once with status 3";
+}
+
+void TestLauncher::aProgramThatFailsAtOnceIsToldOf()
+{
+    QFETCH(QString, launch);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    if (launch == "<entry>") {
+        launch = dir.filePath("failing.desktop");
+        put(launch,
+            "[Desktop Entry]\nType=Application\nName=Failing Tool\nExec=sh -c \"exit 3\"\n");
+    }
+    QWidget host;
+    SlotList names(&host), launches(&host);
+    launches.append(launch);
+    const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
+    Launcher launcher(&names, &launches, starter.get());
+    QSignalSpy failed(&launcher, &Launcher::launchFailed);
+    QCOMPARE(launcher.launchSlot(1), QString());
+    // Long enough for the program to have ended and been reaped.
+    QTest::qWait(1000);
+    if (problem.isEmpty()) {
+        QCOMPARE(failed.count(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QCOMPARE(failed.first().at(0).toInt(), 1);
+    QCOMPARE(failed.first().at(1).toString(), problem);
 }
 
 QTEST_MAIN(TestLauncher)

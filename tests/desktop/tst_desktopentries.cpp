@@ -1,5 +1,6 @@
 #include "applicationcatalog.h"
 #include "commandline.h"
+#include "desktoplaunch.h"
 #include "desktopprogram.h"
 #include "programicons.h"
 #include "testsupport.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestDesktopEntries : public QObject {
     Q_OBJECT
 
@@ -22,6 +25,8 @@ private slots:
     void iconLookup();
     void launchFromEntry_data();
     void launchFromEntry();
+    void desktopEntryAsLaunchString_data();
+    void desktopEntryAsLaunchString();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -245,6 +250,165 @@ void TestDesktopEntries::launchFromEntry()
     }
     QCOMPARE(program.refusal, QString());
     QCOMPARE(splitCommandLine(program.launchString), words);
+}
+
+void TestDesktopEntries::desktopEntryAsLaunchString_data()
+{
+    // launch: the launch string, <dir> standing for the test's folder; file: where keys are
+    // written (none: nothing is); programs: the programs found on PATH; words and folder: what
+    // starts and where, or refusal: a word of the reason.
+    QTest::addColumn<QString>("launch");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QStringList>("programs");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray app = "[Desktop Entry]\nType=Application\nName=Tool\nIcon=tool-icon\n";
+    QTest::newRow("absolute path") << "<dir>/own/tool.desktop"
+                                   << "own/tool.desktop" << app + "Exec=tool --x \"a b\"\n"
+                                   << QStringList{} << QStringList{"tool", "--x", "a b"} << ""
+                                   << "";
+    QTest::newRow("desktop id") << "idtool.desktop"
+                                << "data/applications/idtool.desktop" << app + "Exec=idtool\n"
+                                << QStringList{} << QStringList{"idtool"} << ""
+                                << "";
+    QTest::newRow("desktop id of a subfolder")
+        << "vendor-subtool.desktop"
+        << "data/applications/vendor/subtool.desktop" << app + "Exec=subtool\n"
+        << QStringList{} << QStringList{"subtool"} << ""
+        << "";
+    QTest::newRow("desktop id of the user's before the system's")
+        << "mine.desktop"
+        << "home/applications/mine.desktop" << app + "Exec=mine --own\n"
+        << QStringList{} << QStringList{"mine", "--own"} << ""
+        << "";
+    QTest::newRow("id not found") << "nosuch.desktop"
+                                  << "" << QByteArray() << QStringList{} << QStringList{} << ""
+                                  << "no desktop entry";
+    QTest::newRow("path not found") << "<dir>/own/gone.desktop"
+                                    << "" << QByteArray() << QStringList{} << QStringList{} << ""
+                                    << "missing";
+    QTest::newRow("working folder")
+        << "<dir>/own/folder.desktop"
+        << "own/folder.desktop" << app + "Exec=./start.sh\nPath=<dir>/own\n"
+        << QStringList{} << QStringList{"./start.sh"} << "<dir>/own"
+        << "";
+    QTest::newRow("working folder missing")
+        << "<dir>/own/nofolder.desktop"
+        << "own/nofolder.desktop" << app + "Exec=./start.sh\nPath=<dir>/nowhere\n"
+        << QStringList{} << QStringList{} << ""
+        << "working folder";
+    QTest::newRow("terminal, the user's")
+        << "<dir>/own/term.desktop"
+        << "own/term.desktop" << app + "Exec=htop -d 5\nTerminal=true\n"
+        << QStringList{"xterm", "xdg-terminal-exec"}
+        << QStringList{"xdg-terminal-exec", "htop", "-d", "5"} << ""
+        << "";
+    QTest::newRow("terminal, Debian's") << "<dir>/own/term2.desktop"
+                                        << "own/term2.desktop" << app + "Exec=htop\nTerminal=true\n"
+                                        << QStringList{"xterm", "x-terminal-emulator"}
+                                        << QStringList{"x-terminal-emulator", "-e", "htop"} << ""
+                                        << "";
+    QTest::newRow("terminal, none") << "<dir>/own/term3.desktop"
+                                    << "own/term3.desktop" << app + "Exec=htop\nTerminal=true\n"
+                                    << QStringList{} << QStringList{} << ""
+                                    << "terminal";
+    QTest::newRow("field codes") << "<dir>/own/codes.desktop"
+                                 << "own/codes.desktop"
+                                 << app + "Exec=viewer %U -n %c %i --from %k 100%% \"%%i\"\n"
+                                 << QStringList{} << QStringList{"viewer",
+                                                                 "-n",
+                                                                 "Tool",
+                                                                 "--icon",
+                                                                 "tool-icon",
+                                                                 "--from",
+                                                                 "<dir>/own/codes.desktop",
+                                                                 "100%",
+                                                                 "%i"}
+                                 << ""
+                                 << "";
+    QTest::newRow("shell characters stay words")
+        << "<dir>/own/shell.desktop"
+        << "own/shell.desktop" << app + "Exec=prog ; rm $HOME *\n"
+        << QStringList{} << QStringList{"prog", ";", "rm", "$HOME", "*"} << ""
+        << "";
+    QTest::newRow("TryExec found") << "<dir>/own/try.desktop"
+                                   << "own/try.desktop" << app + "TryExec=present\nExec=present\n"
+                                   << QStringList{"present"} << QStringList{"present"} << ""
+                                   << "";
+    QTest::newRow("TryExec missing") << "<dir>/own/try2.desktop"
+                                     << "own/try2.desktop" << app + "TryExec=absent\nExec=absent\n"
+                                     << QStringList{} << QStringList{} << ""
+                                     << "TryExec";
+    QTest::newRow("Hidden=true") << "<dir>/own/hidden.desktop"
+                                 << "own/hidden.desktop" << app + "Exec=tool\nHidden=true\n"
+                                 << QStringList{} << QStringList{} << ""
+                                 << "Hidden";
+    QTest::newRow("not UTF-8 Exec") << "<dir>/own/latin.desktop"
+                                    << "own/latin.desktop" << app + "Exec=/usr/bin/caf\xE9\n"
+                                    << QStringList{} << QStringList{} << ""
+                                    << "UTF-8";
+    QTest::newRow("a link") << "<dir>/own/link.desktop"
+                            << "own/link.desktop"
+                            << QByteArray("[Desktop Entry]\nType=Link\nURL=https://example.org\n")
+                            << QStringList{} << QStringList{} << ""
+                            << "no program";
+    QTest::newRow("no group") << "<dir>/own/text.desktop"
+                              << "own/text.desktop" << QByteArray("just text\n") << QStringList{}
+                              << QStringList{} << ""
+                              << "no desktop entry";
+    QTest::newRow("FIFO") << "<dir>/own/fifo.desktop"
+                          << "<fifo>" << QByteArray() << QStringList{} << QStringList{} << ""
+                          << "not a file that can be read";
+    QTest::newRow("10 MB") << "<dir>/own/big.desktop"
+                           << "own/big.desktop" << app + "Exec=tool\n" + QByteArray(10 << 20, '#')
+                           << QStringList{} << QStringList{} << ""
+                           << "too big";
+}
+
+void TestDesktopEntries::desktopEntryAsLaunchString()
+{
+    QFETCH(QString, launch);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, keys);
+    QFETCH(QStringList, programs);
+    QFETCH(QStringList, words);
+    QFETCH(QString, folder);
+    QFETCH(QString, refusal);
+
+    const QString dir = m_dir.path();
+    launch.replace("<dir>", dir);
+    folder.replace("<dir>", dir);
+    for (QString &word : words)
+        word.replace("<dir>", dir);
+    keys.replace("<dir>", dir.toUtf8());
+    QVERIFY(QDir().mkpath(path("own")));
+    if (file == "<fifo>") {
+        QVERIFY(::mkfifo(QFile::encodeName(launch).constData(), 0600) == 0);
+    } else if (!file.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(path(file)).path()));
+        put(path(file), keys);
+    }
+    // Nobody's own entry of the same id in a folder that comes later.
+    QVERIFY(QDir().mkpath(path("data/applications")));
+    put(path("data/applications/mine.desktop"), "[Desktop Entry]\nType=Application\nExec=other\n");
+
+    QVERIFY(DesktopLaunch::isEntryName(launch));
+    const DesktopLaunch found = DesktopLaunch::read(launch, {}, [&programs](const QString &name) {
+        return programs.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
+    });
+    if (!refusal.isEmpty()) {
+        QVERIFY2(found.refusal.contains(refusal), qPrintable(found.refusal));
+        QVERIFY(found.words.isEmpty());
+        return;
+    }
+    QCOMPARE(found.refusal, QString());
+    QCOMPARE(found.words, words);
+    QCOMPARE(found.workingFolder, folder);
+    QCOMPARE(found.name, QStringLiteral("Tool"));
+    QCOMPARE(found.icon, QStringLiteral("tool-icon"));
 }
 
 QTEST_MAIN(TestDesktopEntries)

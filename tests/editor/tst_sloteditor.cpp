@@ -109,6 +109,7 @@ private slots:
     void emptyButtonStartsNothing();
     void browseQuotesAPathWithBlanks();
     void installedProgramFillsBothFields();
+    void installedTerminalProgramGivesItsDesktopId();
     void startsLine_data();
     void startsLine();
     void startsLineIsBounded_data();
@@ -132,6 +133,10 @@ void TestSlotEditor::initTestCase()
     put(path("viewer.desktop"), "[Desktop Entry]\nType=Application\nName=Foo Viewer\n"
                                 "Exec=\"/opt/Foo Viewer/fooview\" --new %U\n");
     put(path("web.desktop"), "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n");
+    put(path("top.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Top\nExec=sh -c top\nTerminal=true\n");
+    put(path("game.desktop"), "[Desktop Entry]\nType=Application\nName=Game\nExec=./run.sh\nPath=" +
+                                  m_dir.path().toUtf8() + "\n");
 }
 
 void TestSlotEditor::okWritesTheSlotInPlace_data()
@@ -268,6 +273,30 @@ void TestSlotEditor::installedProgramFillsBothFields()
     QCOMPARE(field(&editor, "launchString")->text(), "\"/opt/Foo Viewer/fooview\" --new");
     QCOMPARE(ProgramDrop::programAt(data.filePath("applications/viewer.desktop"))->launchString,
              field(&editor, "launchString")->text());
+}
+
+void TestSlotEditor::installedTerminalProgramGivesItsDesktopId()
+{
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("applications/vendor"));
+    put(data.filePath("applications/vendor/top.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Top\nExec=sh -c top\nTerminal=true\n");
+    qputenv("XDG_DATA_HOME", data.filePath("none").toUtf8());
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+
+    ButtonEditor editor(3, "old", "old");
+    editor.show();
+    auto *installed = editor.findChild<QPushButton *>("installedPrograms");
+    QVERIFY(answerModal<InstalledProgramsDialog>([&] { installed->click(); },
+                                                 [](InstalledProgramsDialog *dialog) {
+                                                     QListView *list = dialog->list();
+                                                     QTRY_COMPARE(list->model()->rowCount(), 1);
+                                                     list->setCurrentIndex(
+                                                         list->model()->index(0, 0));
+                                                     static_cast<QDialog *>(dialog)->accept();
+                                                 }));
+    QCOMPARE(field(&editor, "name")->text(), "Top");
+    QCOMPARE(field(&editor, "launchString")->text(), "vendor-top.desktop");
 }
 
 void TestSlotEditor::startsLine_data()
@@ -418,6 +447,13 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot_data()
     QTest::newRow("link entry is refused, saying why")
         << "web.desktop" << QString() << QString() << "The desktop entry starts no program.";
     QTest::newRow("text file is no program") << "notes.txt" << QString() << QString() << QString();
+    // Started from the entry itself, which lies outside the applications folders.
+    QTest::newRow("entry in a terminal") << "top.desktop"
+                                         << "Top"
+                                         << "@DIR@/top.desktop" << QString();
+    QTest::newRow("entry with a working folder") << "game.desktop"
+                                                 << "Game"
+                                                 << "@DIR@/game.desktop" << QString();
 }
 
 void TestSlotEditor::dropOfAProgramFillsTheSlot()

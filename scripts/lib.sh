@@ -3,8 +3,9 @@
 # What building needs on a fresh Debian 12, and what the tests need on top of it.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libxcb1-dev
     libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-base-private-dev)
-# What running it needs on top of what building brings: the Wayland platform plugin.
-RUN_PACKAGES=(qt6-wayland)
+# What running it needs on top of what building brings: the Wayland platform plugin, and the SVG
+# icon and image plugins that most application icons need.
+RUN_PACKAGES=(qt6-wayland libqt6svg6)
 # The compositors and GNOME Shell are run headless by tests/waylandsession.sh (about 4 minutes to
 # install); rpm and rpmlint build and check the RPM.
 TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 python3-pyatspi

@@ -72,6 +72,7 @@ dpkg-deb --contents "$deb" >"$work/contents"
 check "package depends on Qt Widgets" grep -q 'Depends:.*libqt6widgets6' "$work/info"
 check "package depends on the X11 platform plugin" grep -q 'Depends:.*qt6-qpa-plugins' "$work/info"
 check "package depends on the Wayland platform plugin" grep -q 'Depends:.*qt6-wayland' "$work/info"
+check "package depends on the SVG plugins" grep -q 'Depends:.*qt6-svg-plugins | libqt6svg6' "$work/info"
 # What both packages hold besides the shell extensions.
 packaged=(usr/bin/pellumo usr/libexec/pellumo-window usr/share/applications/$id.desktop
     usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/pellumo.1
@@ -97,6 +98,7 @@ rpm -qp --requires "$rpm" >"$work/requires" 2>/dev/null
 rpm -qlp "$rpm" >"$work/files" 2>/dev/null
 check "RPM requires Qt Widgets" grep -q '^libQt6Widgets.so.6' "$work/requires"
 check "RPM requires the Wayland platform plugin" grep -qx '(qt6-qtwayland or qt6-wayland)' "$work/requires"
+check "RPM requires the SVG plugins" grep -qx '(qt6-qtsvg or libQt6Svg6)' "$work/requires"
 for file in "${packaged[@]}"; do
     check "RPM holds /$file" grep -qx "/$file" "$work/files"
 done

@@ -2,6 +2,7 @@
 
 #include "applicationcatalog.h"
 #include "commandline.h"
+#include "desktoplaunch.h"
 #include "launchboard.h"
 #include "programicons.h"
 #include "rowchanges.h"
@@ -124,8 +125,13 @@ QIcon LaunchIcons::iconFor(const QString &launchString)
     const auto known = m_byLaunchString.constFind(launchString);
     if (known != m_byLaunchString.cend())
         return *known;
-    const QStringList words = splitCommandLine(QStringView(launchString).left(LongestLooked));
-    const QString value = m_index->iconFor(words);
+    // A desktop entry names its own icon. It is read again at each look, not kept by the launch
+    // string: the entry may have been edited since.
+    const bool fromEntry = DesktopLaunch::isEntryName(launchString);
+    const QString value =
+        fromEntry
+            ? DesktopLaunch::read(launchString, m_folders).icon
+            : m_index->iconFor(splitCommandLine(QStringView(launchString).left(LongestLooked)));
     QIcon icon;
     if (!value.isEmpty()) {
         const auto loaded = m_byIconValue.constFind(value);
@@ -133,7 +139,8 @@ QIcon LaunchIcons::iconFor(const QString &launchString)
                    ? *loaded
                    : *m_byIconValue.insert(value, ProgramIcons::load(value));
     }
-    m_byLaunchString.insert(launchString, icon);
+    if (!fromEntry)
+        m_byLaunchString.insert(launchString, icon);
     return icon;
 }
 

@@ -1,12 +1,16 @@
 #include "buttoneditor.h"
 
+#include "buttonentry.h"
 #include "commandline.h"
+#include "desktoplaunch.h"
 #include "displaytext.h"
+#include "iconpicker.h"
 #include "installedprograms.h"
 #include "onelinevalidator.h"
 #include "programcheck.h"
 #include "programdrop.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,7 +54,26 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     , m_starts(new QLabel(this))
     , m_browse(new QPushButton(tr("&Browse…"), this))
     , m_installed(new QPushButton(tr("&Installed programs…"), this))
+    , m_folder(oneLineField(this, "workingFolder", QString()))
+    , m_terminal(new QCheckBox(tr("Run in a &terminal"), this))
+    , m_icon(oneLineField(this, "icon", QString()))
+    , m_iconShown(new QLabel(this))
+    , m_maximized(new QCheckBox(tr("Open &maximized"), this))
 {
+    m_terminal->setObjectName(QStringLiteral("terminal"));
+    m_maximized->setObjectName(QStringLiteral("maximized"));
+    m_maximized->setChecked(true);
+    // A button of its own entry is edited as what it holds.
+    if (ButtonEntry::isOwn(launchString)) {
+        if (const std::optional<ButtonEntry> own = ButtonEntry::read(launchString)) {
+            m_entryPath = launchString;
+            m_launch->setText(joinCommandLine(own->words));
+            m_folder->setText(own->workingFolder);
+            m_terminal->setChecked(own->terminal);
+            m_icon->setText(own->icon);
+            m_maximized->setChecked(own->maximized);
+        }
+    }
     setObjectName(QStringLiteral("buttonEditor"));
     setWindowTitle(tr("Edit Button %1").arg(slot));
     m_browse->setObjectName(QStringLiteral("browse"));
@@ -69,6 +93,28 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     choosers->addStretch();
     fields->addRow(choosers);
     fields->addRow(m_starts);
+    auto *folderRow = new QHBoxLayout;
+    auto *folderBrowse = new QPushButton(tr("B&rowse…"), this);
+    folderBrowse->setObjectName(QStringLiteral("browseFolder"));
+    m_folder->setPlaceholderText(tr("where the launcher runs"));
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(folderBrowse);
+    fields->addRow(tr("&Working folder:"), folderRow);
+    auto *iconRow = new QHBoxLayout;
+    auto *iconChoose = new QPushButton(tr("I&con…"), this);
+    iconChoose->setObjectName(QStringLiteral("chooseIcon"));
+    m_icon->setPlaceholderText(tr("the program's own"));
+    m_iconShown->setFixedSize(24, 24);
+    iconRow->addWidget(m_iconShown);
+    iconRow->addWidget(m_icon, 1);
+    iconRow->addWidget(iconChoose);
+    fields->addRow(tr("Ic&on:"), iconRow);
+    fields->addRow(m_terminal);
+    fields->addRow(m_maximized);
+    connect(folderBrowse, &QPushButton::clicked, this, &ButtonEditor::browseFolder);
+    connect(iconChoose, &QPushButton::clicked, this, &ButtonEditor::chooseIcon);
+    connect(m_icon, &QLineEdit::textChanged, this, &ButtonEditor::updateIcon);
+    updateIcon();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto *layout = new QVBoxLayout(this);
@@ -82,7 +128,7 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
         });
     }
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ButtonEditor::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_browse, &QPushButton::clicked, this, &ButtonEditor::browse);
     connect(m_installed, &QPushButton::clicked, this, &ButtonEditor::chooseInstalled);
@@ -98,7 +144,64 @@ QString ButtonEditor::name() const
 
 QString ButtonEditor::launchString() const
 {
-    return m_launch->text();
+    return m_result.isNull() ? m_launch->text() : m_result;
+}
+
+ButtonEntry ButtonEditor::entry() const
+{
+    ButtonEntry own;
+    own.name = m_name->text().trimmed().isEmpty() ? tr("Button %1").arg(m_slot) : m_name->text();
+    own.words = splitCommandLine(m_launch->text());
+    own.workingFolder = m_folder->text().trimmed();
+    own.terminal = m_terminal->isChecked();
+    own.icon = m_icon->text().trimmed();
+    own.maximized = m_maximized->isChecked();
+    return own;
+}
+
+void ButtonEditor::accept()
+{
+    const ButtonEntry own = entry();
+    // Plain commands stay plain strings; a launch string of nothing but an entry's name stays
+    // that name.
+    if (own.isPlain() || own.words.isEmpty() || DesktopLaunch::isEntryName(m_launch->text())) {
+        m_result = m_launch->text();
+        QDialog::accept();
+        return;
+    }
+    QString error;
+    const QString path = own.write(m_entryPath, &error);
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The button's settings cannot be saved: %1").arg(error));
+        return;
+    }
+    m_result = path;
+    QDialog::accept();
+}
+
+void ButtonEditor::browseFolder()
+{
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Working Folder for Button %1").arg(m_slot), m_folder->text());
+    if (!folder.isEmpty())
+        m_folder->setText(folder);
+}
+
+void ButtonEditor::chooseIcon()
+{
+    IconPicker picker(m_icon->text(), this);
+    if (picker.exec() == QDialog::Accepted)
+        m_icon->setText(picker.chosen());
+}
+
+void ButtonEditor::updateIcon()
+{
+    const QString value = m_icon->text().trimmed();
+    const QIcon icon = value.isEmpty()                 ? QIcon()
+                       : QFileInfo(value).isAbsolute() ? QIcon(value)
+                                                       : QIcon::fromTheme(value);
+    m_iconShown->setPixmap(icon.pixmap(24, 24));
 }
 
 void ButtonEditor::setProgram(const QString &name, const QString &launchString)

@@ -2,13 +2,17 @@
 
 #include <QDialog>
 
+struct ButtonEntry;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 /// The dialog that edits one launch button: its name and its launch string, with a line that
-/// tells as they are typed what a click would start. It changes nothing itself; whoever opens it
-/// reads the fields once it is accepted.
+/// tells as they are typed what a click would start, and where the program starts, whether in a
+/// terminal, with which icon and whether maximized. A button that needs any of those is kept as
+/// a desktop entry of its own, which OK writes; the lists it changes not itself: whoever opens it
+/// reads launchString() once it is accepted.
 class ButtonEditor : public QDialog {
     Q_OBJECT
 
@@ -18,7 +22,11 @@ public:
 
     int slot() const { return m_slot; }
     QString name() const;
+    /// The launch string the button holds after OK: the command itself, or the path of the
+    /// button's own desktop entry.
     QString launchString() const;
+    /// The button's own entry file that it held when opened, or empty.
+    QString ownEntry() const { return m_entryPath; }
     /// Fills both fields, as a dropped or chosen program does.
     void setProgram(const QString &name, const QString &launchString);
 
@@ -26,8 +34,14 @@ public:
     /// words for the user.
     static QString describeStart(const QString &launchString);
 
+    void accept() override;
+
 private:
+    ButtonEntry entry() const;
     void browse();
+    void browseFolder();
+    void chooseIcon();
+    void updateIcon();
     void chooseInstalled();
     void updateStarts();
 
@@ -37,4 +51,11 @@ private:
     QLabel *m_starts;
     QPushButton *m_browse;
     QPushButton *m_installed;
+    QLineEdit *m_folder;
+    QCheckBox *m_terminal;
+    QLineEdit *m_icon;
+    QLabel *m_iconShown;
+    QCheckBox *m_maximized;
+    QString m_entryPath;
+    QString m_result;
 };

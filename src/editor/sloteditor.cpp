@@ -1,12 +1,14 @@
 #include "sloteditor.h"
 
 #include "buttoneditor.h"
+#include "buttonentry.h"
 #include "launchboard.h"
 #include "launchfeedback.h"
 #include "programdrop.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
+#include <QFile>
 
 namespace {
 
@@ -57,9 +59,26 @@ void SlotEditor::setSlot(int slot, const QString &name, const QString &launchStr
 {
     if (refusedDuringRead(slot))
         return;
+    const QString before = m_launches->entry(slot - 1);
     m_names->setEntry(slot - 1, name);
     m_launches->setEntry(slot - 1, launchString);
     m_board->setCaption(slot, name);
+    if (before != launchString)
+        forgetOwnEntry(before);
+}
+
+void SlotEditor::forgetOwnEntry(const QString &launchString)
+{
+    if (!ButtonEntry::isOwn(launchString))
+        return;
+    // Another button, or an entry the user keeps in either list, may still name it.
+    for (const SlotList *list : {m_names, m_launches}) {
+        for (int position = 0; position < list->count(); ++position) {
+            if (list->entry(position) == launchString)
+                return;
+        }
+    }
+    QFile::remove(launchString);
 }
 
 void SlotEditor::edit(int slot)

@@ -32,6 +32,9 @@ public:
 
 private:
     bool refusedDuringRead(int slot, int otherSlot = 0);
+    // Removes the button's own entry file that launchString names, once no entry of either
+    // list names it.
+    void forgetOwnEntry(const QString &launchString);
 
     LaunchBoard *m_board;
     SlotList *m_names;

@@ -43,6 +43,7 @@ private slots:
     void followTheLaunchList();
     void followTheApplicationsFolder();
     void paintedWithTheCaption();
+    void aDesktopEntryShowsItsOwnIcon();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -73,6 +74,7 @@ void TestLaunchIcons::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("applications"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("own"))));
     for (const auto &[name, colour] : {std::pair{"red.png", Qt::red}, {"blue.png", Qt::blue}}) {
         QImage picture(16, 16, QImage::Format_ARGB32);
         picture.fill(colour);
@@ -154,6 +156,24 @@ void TestLaunchIcons::followTheApplicationsFolder()
           QStringLiteral("blue.png"));
     QTRY_VERIFY(iconIs(2, Qt::blue));
     QVERIFY(iconIs(1, Qt::red));
+}
+
+void TestLaunchIcons::aDesktopEntryShowsItsOwnIcon()
+{
+    // A terminal program whose entry names its icon; a button's own entry outside the
+    // applications folders; its desktop id.
+    put(path(QStringLiteral("own/top.desktop")),
+        "[Desktop Entry]\nType=Application\nName=Top\nExec=top\nTerminal=true\nIcon=" +
+            path(QStringLiteral("blue.png")).toUtf8() + '\n');
+    m_launches->removeAll();
+    m_launches->append(
+        QStringList{path(QStringLiteral("own/top.desktop")), "red.desktop", "gone.desktop"});
+    LaunchIcons icons(m_board.get(), m_launches.get(), {path(QStringLiteral("applications"))});
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    QVERIFY(iconIs(1, Qt::blue));
+    QVERIFY(iconIs(2, Qt::red));
+    QVERIFY(iconIs(3, QColor()));
 }
 
 void TestLaunchIcons::paintedWithTheCaption()

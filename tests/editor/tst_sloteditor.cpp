@@ -9,7 +9,11 @@
 #include "slotlist.h"
 #include "testsupport.h"
 
+#include "buttonentry.h"
+#include "desktopentry.h"
 #include "installedprograms.h"
+
+#include <QCheckBox>
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -118,6 +122,9 @@ private slots:
     void swapExchangesTwoSlots();
     void dropOfAProgramFillsTheSlot_data();
     void dropOfAProgramFillsTheSlot();
+    void buttonOfItsOwnEntry_data();
+    void buttonOfItsOwnEntry();
+    void ownEntryEditedAndForgotten();
 
 private:
     QTemporaryDir m_dir;
@@ -490,6 +497,115 @@ void TestSlotEditor::dropOfAProgramFillsTheSlot()
     QCOMPARE(window.launches(), (QStringList{"/bin/one", "/bin/two", "", launch}));
     QCOMPARE(window.board->caption(4), name);
     QVERIFY(QFile::exists(path(file)));
+}
+
+void TestSlotEditor::buttonOfItsOwnEntry_data()
+{
+    // folder, terminal, icon, maximized: the fields set; keys: the lines the entry holds
+    // besides Type, Name, Exec and NoDisplay; none: the launch string stays the command.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("plain") << "" << false << "" << true << QStringList{};
+    QTest::newRow("working folder") << "<dir>" << false << "" << true << QStringList{"Path=<dir>"};
+    QTest::newRow("terminal") << "" << true << "" << true << QStringList{"Terminal=true"};
+    QTest::newRow("theme icon") << "" << false << "utilities-terminal" << true
+                                << QStringList{"Icon=utilities-terminal"};
+    QTest::newRow("not maximized")
+        << "" << false << "" << false << QStringList{"X-Pellumo-Maximized=false"};
+    QTest::newRow("all") << "<dir>" << true << "<dir>/pic.png" << false
+                         << QStringList{"Path=<dir>", "Terminal=true", "Icon=<dir>/pic.png",
+                                        "X-Pellumo-Maximized=false"};
+}
+
+void TestSlotEditor::buttonOfItsOwnEntry()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, terminal);
+    QFETCH(QString, icon);
+    QFETCH(bool, maximized);
+    QFETCH(QStringList, keys);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    folder.replace("<dir>", m_dir.path());
+    icon.replace("<dir>", m_dir.path());
+    for (QString &key : keys)
+        key.replace("<dir>", m_dir.path());
+
+    Window window(Two, TwoLaunches);
+    ButtonEditor *editor = window.openEditor(2);
+    QVERIFY(editor);
+    QVERIFY(editor->findChild<QCheckBox *>("maximized")->isChecked());
+    retype(field(editor, "launchString"), "htop -d \"5 0\" 100%");
+    retype(field(editor, "workingFolder"), folder);
+    retype(field(editor, "icon"), icon);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(terminal);
+    editor->findChild<QCheckBox *>("maximized")->setChecked(maximized);
+    press(editor, QDialogButtonBox::Ok);
+
+    const QString launch = window.launches().value(1);
+    if (keys.isEmpty()) {
+        QCOMPARE(launch, "htop -d \"5 0\" 100%");
+        QVERIFY(!QFileInfo::exists(ButtonEntry::folder()));
+        return;
+    }
+    QVERIFY2(ButtonEntry::isOwn(launch), qPrintable(launch));
+    QCOMPARE(QFileInfo(launch).path(), home.filePath("pellumo/buttons"));
+    QCOMPARE(QFile::permissions(launch),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QStringList lines = QString::fromUtf8(contents(launch)).split(u'\n', Qt::SkipEmptyParts);
+    QStringList expected{"[Desktop Entry]", "Type=Application", "Name=two",
+                         "Exec=htop -d \"5 0\" 100%%"};
+    expected += keys;
+    expected.append("NoDisplay=true");
+    QCOMPARE(lines, expected);
+    // What the button starts, read back as a click reads it.
+    const std::optional<DesktopEntry> entry = parseDesktopEntry(QByteArrayView(contents(launch)));
+    QVERIFY(entry);
+    QCOMPARE(execArguments(entry->exec), (QStringList{"htop", "-d", "5 0", "100%"}));
+    QVERIFY(window.toolTip(2).contains("Starts: two (" + launch + ")"));
+}
+
+void TestSlotEditor::ownEntryEditedAndForgotten()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    Window window(Two, TwoLaunches);
+    ButtonEditor *editor = window.openEditor(1);
+    QVERIFY(editor);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
+    press(editor, QDialogButtonBox::Ok);
+    const QString own = window.launches().value(0);
+    QVERIFY(ButtonEntry::isOwn(own));
+    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+
+    // Opened again, it shows what the entry holds, and OK writes the same file.
+    editor = window.openEditor(1);
+    QVERIFY(editor);
+    QCOMPARE(field(editor, "launchString")->text(), "/bin/one");
+    QVERIFY(editor->findChild<QCheckBox *>("terminal")->isChecked());
+    retype(field(editor, "launchString"), "/bin/one --more");
+    press(editor, QDialogButtonBox::Ok);
+    QCOMPARE(window.launches().value(0), own);
+    QVERIFY(contents(own).contains("Exec=/bin/one --more\n"));
+    QCOMPARE(QDir(ButtonEntry::folder()).entryList(QDir::Files).size(), 1);
+    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+
+    // Another button naming the same entry keeps it when the first is emptied.
+    window.editor.setSlot(2, "two", own);
+    window.choose(1, "emptyButton");
+    QCOMPARE(window.launches().value(0), QString());
+    QVERIFY(QFile::exists(own));
+    // Made plain again, the last button naming it lets it go.
+    editor = window.openEditor(2);
+    QVERIFY(editor);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(false);
+    press(editor, QDialogButtonBox::Ok);
+    QCOMPARE(window.launches().value(1), "/bin/one --more");
+    QVERIFY(!QFile::exists(own));
 }
 
 QTEST_MAIN(TestSlotEditor)

@@ -99,7 +99,9 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     m_folder->setPlaceholderText(tr("where the launcher runs"));
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(folderBrowse);
-    fields->addRow(tr("&Working folder:"), folderRow);
+    auto *folderLabel = new QLabel(tr("&Working folder:"), this);
+    folderLabel->setBuddy(m_folder);
+    fields->addRow(folderLabel, folderRow);
     auto *iconRow = new QHBoxLayout;
     auto *iconChoose = new QPushButton(tr("I&con…"), this);
     iconChoose->setObjectName(QStringLiteral("chooseIcon"));
@@ -108,7 +110,9 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     iconRow->addWidget(m_iconShown);
     iconRow->addWidget(m_icon, 1);
     iconRow->addWidget(iconChoose);
-    fields->addRow(tr("Ic&on:"), iconRow);
+    auto *iconLabel = new QLabel(tr("Ic&on:"), this);
+    iconLabel->setBuddy(m_icon);
+    fields->addRow(iconLabel, iconRow);
     fields->addRow(m_terminal);
     fields->addRow(m_maximized);
     connect(folderBrowse, &QPushButton::clicked, this, &ButtonEditor::browseFolder);
@@ -215,6 +219,13 @@ void ButtonEditor::setProgram(const QString &name, const QString &launchString)
 
 QString ButtonEditor::describeStart(const QString &launchString)
 {
+    if (DesktopLaunch::isEntryName(launchString)) {
+        const DesktopLaunch entry = DesktopLaunch::read(launchString);
+        if (!entry.refusal.isEmpty())
+            return tr("A click starts nothing: %1.").arg(DisplayText::bounded(entry.refusal));
+        return tr("A click starts the desktop entry %1 (%2).")
+            .arg(shownArgument(entry.name), DisplayText::bounded(entry.filePath));
+    }
     const QStringList words = splitCommandLine(launchString);
     const QString program = words.value(0);
     const ProgramLookup found = lookUpProgram(program);

@@ -314,6 +314,12 @@ void TestSlotEditor::startsLine_data()
     QTest::newRow("program with arguments")
         << "@DIR@/tool --title \"a b\""
         << "A click starts “@DIR@/tool” with 2 arguments: “--title”, “a b”.";
+    QTest::newRow("desktop entry") << "@DIR@/viewer.desktop"
+                                   << "A click starts the desktop entry “Foo Viewer” "
+                                      "(@DIR@/viewer.desktop).";
+    QTest::newRow("desktop entry, missing") << "@DIR@/gone.desktop"
+                                            << "A click starts nothing: the desktop entry file "
+                                               "is missing.";
     QTest::newRow("program on PATH") << "sh"
                                      << "A click starts “sh” (@SH@) without arguments.";
     QTest::newRow("missing on PATH") << "no-such-program-here -x"

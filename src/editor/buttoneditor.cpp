@@ -263,6 +263,11 @@ void ButtonEditor::updateStarts()
     m_starts->setText(text);
     // Screen readers read it with the field it is about.
     m_launch->setAccessibleDescription(text);
+    // A desktop entry brings its own folder, terminal, icon and window state.
+    const bool own = !DesktopLaunch::isEntryName(m_launch->text());
+    for (QWidget *field : {static_cast<QWidget *>(m_folder), static_cast<QWidget *>(m_terminal),
+                           static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_maximized)})
+        field->setEnabled(own);
 }
 
 void ButtonEditor::browse()

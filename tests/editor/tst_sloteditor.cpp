@@ -352,6 +352,9 @@ void TestSlotEditor::startsLine()
     retype(field(&editor, "launchString"), expand(launch));
     QCOMPARE(starts->text(), expand(line));
     QCOMPARE(field(&editor, "launchString")->accessibleDescription(), expand(line));
+    // An entry's own settings are its own: the button's stay off.
+    QCOMPARE(field(&editor, "workingFolder")->isEnabled(), !launch.endsWith(".desktop"));
+    QCOMPARE(editor.findChild<QCheckBox *>("terminal")->isEnabled(), !launch.endsWith(".desktop"));
 }
 
 void TestSlotEditor::startsLineIsBounded_data()

@@ -14,9 +14,12 @@
 #include "launchicons.h"
 #include "launchtooltips.h"
 #include "layout.h"
+#include "listfollower.h"
+#include "listhistory.h"
 #include "listsframe.h"
 #include "liststore.h"
 #include "menukeys.h"
+#include "messagebar.h"
 #include "placementnoticebox.h"
 #include "preloadmenu.h"
 #include "programstarter.h"
@@ -27,12 +30,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
@@ -84,10 +90,55 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                                static_cast<QWidget *>(m_lists), static_cast<QWidget *>(m_input)})
         Layout::Proportional::install(container);
 
+    m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
     m_changes = new UnsavedChanges(m_store->files(), names, launches, this);
     connect(m_store, &ListStore::readingChanged, m_changes, &UnsavedChanges::setReading);
     connect(m_changes, &UnsavedChanges::modifiedChanged, this, &LauncherWindow::showModified);
+    m_follower = new ListFollower(m_store, m_changes, m_board, this);
+    m_bar = new MessageBar(client);
+    m_store->setOverwriteQuestion([this](const QStringList &fileNames) {
+        return ListStore::Unseen(askOverwrite(fileNames));
+    });
+    connect(m_follower, &ListFollower::changedOnDisk, this, &LauncherWindow::showChangedOnDisk);
+    connect(m_follower, &ListFollower::readAgainFromDisk, this,
+            [this](const QStringList &fileNames) {
+                m_bar->showMessage(tr("The button lists were read again: %1 changed on disk")
+                                       .arg(fileNames.join(tr(" and "))),
+                                   {}, 5000);
+            });
+    connect(m_store, &ListStore::restoreFailed, this, [this](const QStringList &files) {
+        showWarning(tr("These list files could not be written back:"), files);
+    });
+
+    // Undo and redo, by key and from the launch buttons' context menu; the menu bar stays as
+    // it is.
+    m_undo = new QAction(this);
+    m_undo->setObjectName(QStringLiteral("undoLists"));
+    m_redo = new QAction(this);
+    m_redo->setObjectName(QStringLiteral("redoLists"));
+    // The platform's keys besides these; a key given twice would be ambiguous and do nothing.
+    const auto keys = [](QKeySequence first, QKeySequence::StandardKey standard) {
+        QList<QKeySequence> all{first};
+        for (const QKeySequence &key : QKeySequence::keyBindings(standard))
+            if (!all.contains(key))
+                all.append(key);
+        return all;
+    };
+    m_undo->setShortcuts(keys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+    m_redo->setShortcuts(keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
+    addAction(m_undo);
+    addAction(m_redo);
+    connect(m_undo, &QAction::triggered, m_history, &ListHistory::undo);
+    connect(m_redo, &QAction::triggered, m_history, &ListHistory::redo);
+    connect(m_history, &ListHistory::changed, this, &LauncherWindow::updateHistoryActions);
+    // What an undo or redo put back, or a read, may differ from the files.
+    connect(m_history, &ListHistory::applied, m_changes, &UnsavedChanges::filesTouched);
+    connect(m_store, &ListStore::readingChanged, this, &LauncherWindow::updateHistoryActions);
+    m_board->gestures()->setTrailingActions({m_undo, m_redo});
+    connect(m_board->gestures()->menu(), &QMenu::aboutToShow, this,
+            &LauncherWindow::updateHistoryActions);
+    updateHistoryActions();
 
     auto *data = m_data = new DataMenu(m_store, m_board, this);
     auto *backups = new BackupsMenu(m_store, this);
@@ -100,9 +151,17 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     auto *about = new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this);
     menuBar()->addMenu(about);
     // Every Data item may have written or deleted the list files.
-    for (QAction *item : data->actions())
+    for (QAction *item : data->actions()) {
         connect(item, &QAction::triggered, m_changes, &UnsavedChanges::filesTouched);
+        connect(item, &QAction::triggered, m_follower, &ListFollower::watch);
+    }
     m_save = data->findChild<QAction *>(QStringLiteral("da3"));
+    if (QAction *clear = data->findChild<QAction *>(QStringLiteral("da2")))
+        connect(clear, &QAction::triggered, this, [this] {
+            // The step that Clear recorded, if it changed anything.
+            if (m_history->canUndo() && m_history->undoText() == tr("Clear"))
+                offerUndoClear(m_history->undoId());
+        });
 
     // One letter of each title, no two alike.
     auto *keys = new MenuKeys(menuBar(), this);
@@ -166,6 +225,88 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
         setTabOrder(order[i - 1], order[i]);
 
     m_input->entryBox()->setFocus();
+    // The entry box keeps its own undo of typing; with none left, the keys undo list edits.
+    m_input->entryBox()->installEventFilter(this);
+}
+
+bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_input->entryBox() && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeyCombination combination = key->keyCombination();
+        const auto matches = [&](const QAction *action) {
+            for (const QKeySequence &shortcut : action->shortcuts())
+                if (shortcut.count() == 1 && shortcut[0] == combination)
+                    return true;
+            return false;
+        };
+        if ((matches(m_undo) && !m_input->entryBox()->isUndoAvailable()) ||
+            (matches(m_redo) && !m_input->entryBox()->isRedoAvailable()))
+            return true; // not accepted: the window's shortcut takes the key
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void LauncherWindow::updateHistoryActions()
+{
+    const bool reading = m_store->isReading();
+    const QString undo = m_history->undoText();
+    const QString redo = m_history->redoText();
+    m_undo->setText(undo.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(undo));
+    m_redo->setText(redo.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(redo));
+    m_undo->setEnabled(!reading && m_history->canUndo());
+    m_redo->setEnabled(!reading && m_history->canRedo());
+}
+
+void LauncherWindow::offerUndoClear(quint64 step)
+{
+    m_bar->showMessage(tr("Both list files deleted."),
+                       {{tr("Undo"),
+                         [this, step] {
+                             if (m_history->undoId() == step)
+                                 m_history->undo();
+                         }}},
+                       10000);
+}
+
+void LauncherWindow::showChangedOnDisk(const QStringList &fileNames, bool deleted)
+{
+    const QString files = fileNames.join(tr(" and "));
+    const QString what =
+        deleted ? (fileNames.size() > 1 ? tr("%1 were deleted by another program.")
+                                        : tr("%1 was deleted by another program."))
+                : (fileNames.size() > 1 ? tr("%1 were changed on disk by another program.")
+                                        : tr("%1 was changed on disk by another program."));
+    m_bar->showMessage(what.arg(files) + u' ' +
+                           tr("Read Again replaces the window's lists, and the edits not saved "
+                              "are lost; Keep Mine keeps them."),
+                       {{tr("Read Again"), [this] { m_follower->readFilesAgain(); }},
+                        {tr("Keep Mine"), [this] { m_follower->keepMine(); }}});
+}
+
+int LauncherWindow::askOverwrite(const QStringList &fileNames)
+{
+    const QString text =
+        fileNames.size() > 1
+            ? tr("%1 were changed by another program since they were read. Overwrite them with "
+                 "the window's lists?")
+                  .arg(fileNames.join(tr(" and ")))
+            : tr("%1 was changed by another program since it was read. Overwrite it with the "
+                 "window's lists?")
+                  .arg(fileNames.value(0));
+    QMessageBox box(QMessageBox::Warning, Caption.trimmed(), text, QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("overwriteQuestion"));
+    QPushButton *overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
+    QPushButton *readAgain = box.addButton(tr("Read Again"), QMessageBox::ActionRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return int(ListStore::Unseen::Overwrite);
+    if (box.clickedButton() == readAgain)
+        return int(ListStore::Unseen::ReadAgain);
+    return int(ListStore::Unseen::Cancel);
 }
 
 void LauncherWindow::startup()
@@ -176,6 +317,8 @@ void LauncherWindow::startup()
                        LaunchBoard::SlotCount);
     m_board->refreshCaptions(*m_store->names());
     m_readRestAfterPaint = m_store->isReading();
+    // The read of start-up and what came before it are nothing to undo.
+    m_history->clear();
 }
 
 void LauncherWindow::readRest()
@@ -299,9 +442,13 @@ bool LauncherWindow::saveLists()
     // Exactly what Data, Save does, its failure message included.
     bool failed = false;
     const auto watch = connect(m_data, &DataMenu::writeFailed, this, [&failed] { failed = true; });
+    // Not overwriting a file changed on disk leaves the window open, as a failed write does.
+    const auto declined =
+        connect(m_data, &DataMenu::writeDeclined, this, [&failed] { failed = true; });
     if (m_save)
         m_save->trigger();
     disconnect(watch);
+    disconnect(declined);
     return m_save && !failed;
 }
 

@@ -7,6 +7,9 @@
 class DataInputPanel;
 class DataMenu;
 class LaunchBoard;
+class ListFollower;
+class ListHistory;
+class MessageBar;
 class ProgramStarter;
 class ListStore;
 class ListsFrame;
@@ -43,9 +46,16 @@ public:
     LaunchBoard *board() const { return m_board; }
     DataInputPanel *input() const { return m_input; }
     ListsFrame *lists() const { return m_lists; }
+    ListHistory *history() const { return m_history; }
+    ListFollower *follower() const { return m_follower; }
+    /// The bar over the top of the window that tells of changes on disk and offers Undo.
+    MessageBar *messageBar() const { return m_bar; }
+    QAction *undoAction() const { return m_undo; }
+    QAction *redoAction() const { return m_redo; }
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     /// Asks before closing on unsaved changes, except after Data, Exit. A close while a list
     /// file is being read waits for the read to stop after its current field.
     void closeEvent(QCloseEvent *event) override;
@@ -60,6 +70,10 @@ private:
     void keepOnScreen();
     QMargins frameMargins() const;
     void showModified(bool modified);
+    void updateHistoryActions();
+    void offerUndoClear(quint64 step);
+    void showChangedOnDisk(const QStringList &fileNames, bool deleted);
+    int askOverwrite(const QStringList &fileNames);
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
     void showFilesChanged(const QStringList &files);
@@ -73,6 +87,11 @@ private:
     ListStore *m_store;
     bool m_readRestAfterPaint = false;
     UnsavedChanges *m_changes;
+    ListHistory *m_history;
+    ListFollower *m_follower;
+    MessageBar *m_bar;
+    QAction *m_undo;
+    QAction *m_redo;
     DataMenu *m_data;
     QAction *m_save;
     std::optional<Answer> m_closeAfterRead;

@@ -2,6 +2,8 @@
 
 #include "displaytext.h"
 
+#include <algorithm>
+
 int EntryListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
@@ -46,4 +48,32 @@ void EntryListModel::clear()
     beginResetModel();
     m_entries.clear();
     endResetModel();
+}
+
+void EntryListModel::replace(int row, int count, const QStringList &texts)
+{
+    if (count == 1 && texts.size() == 1) {
+        set(row, texts.first());
+        return;
+    }
+    if (count > 0) {
+        if (row == 0 && count == m_entries.size()) {
+            clear();
+        } else {
+            beginRemoveRows({}, row, row + count - 1);
+            m_entries.remove(row, count);
+            endRemoveRows();
+        }
+    }
+    if (texts.isEmpty())
+        return;
+    if (row == m_entries.size()) {
+        append(texts);
+        return;
+    }
+    beginInsertRows({}, row, row + int(texts.size()) - 1);
+    // One move of the later entries, however many come in.
+    m_entries.insert(row, texts.size(), QString());
+    std::copy(texts.cbegin(), texts.cend(), m_entries.begin() + row);
+    endInsertRows();
 }

@@ -19,6 +19,8 @@ public:
     void remove(int row);
     void set(int row, const QString &text);
     void clear();
+    /// Replaces count rows from row on with texts.
+    void replace(int row, int count, const QStringList &texts);
 
 private:
     QStringList m_entries;

@@ -62,6 +62,10 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos, bool fromKeyboa
     m_menu->addSeparator();
     // Dragging is for the mouse; this is the same swap for the keyboard.
     add("swapButton", tr("S&wap with Button…"), [this, slot] { askSwap(slot); });
+    if (!m_trailing.isEmpty()) {
+        m_menu->addSeparator();
+        m_menu->addActions(m_trailing);
+    }
     m_menu->popup(globalPos);
     if (fromKeyboard)
         m_menu->setActiveAction(m_menu->actions().constFirst());

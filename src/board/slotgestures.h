@@ -7,6 +7,7 @@
 
 class LaunchBoard;
 class QAbstractButton;
+class QAction;
 class QMenu;
 class QMimeData;
 
@@ -25,6 +26,8 @@ public:
     /// one, so that Enter chooses it.
     QMenu *showMenu(int slot, const QPoint &globalPos, bool fromKeyboard = false);
     QMenu *menu() const { return m_menu; }
+    /// Items shown at the end of every context menu, after a separator: the window's own.
+    void setTrailingActions(const QList<QAction *> &actions) { m_trailing = actions; }
 
     /// What a drag of slot's button carries. Only the buttons of this board, in this process,
     /// take it.
@@ -51,4 +54,5 @@ private:
     QHash<QObject *, int> m_slots;
     QPoint m_pressedAt;
     QPointer<QAbstractButton> m_pressed;
+    QList<QAction *> m_trailing;
 };

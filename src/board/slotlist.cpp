@@ -1,6 +1,7 @@
 #include "slotlist.h"
 
 #include "entrylistmodel.h"
+#include "listhistory.h"
 
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -76,7 +77,10 @@ int SlotList::append(const QStringList &texts)
     const int room = MaxEntries - count();
     const QStringList accepted = texts.size() > room ? texts.first(room) : texts;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    const int position = count();
     m_model->append(accepted);
+    if (!accepted.isEmpty())
+        emit edited({position, {}, accepted});
     return int(accepted.size());
 }
 
@@ -86,17 +90,23 @@ bool SlotList::remove(int position)
         return false;
     const bool wasSelected = position == selection();
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    const QString removed = entry(position);
     m_model->remove(position);
     // The view would pass the selection on to a neighbour; a removed selection leaves none.
     if (wasSelected)
         selectionModel()->clear();
+    emit edited({position, {removed}, {}});
     return true;
 }
 
 void SlotList::removeAll()
 {
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    // Shared, not copied: once the model lets go, the edit holds the only reference.
+    const QStringList removed = m_model->entries();
     m_model->clear();
+    if (!removed.isEmpty())
+        emit edited({0, removed, {}});
 }
 
 bool SlotList::setEntry(int position, const QString &text)
@@ -105,11 +115,15 @@ bool SlotList::setEntry(int position, const QString &text)
         return false;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     if (position < count()) {
+        const QString old = entry(position);
         m_model->set(position, text);
+        emit edited({position, {old}, {text}});
     } else {
+        const int first = count();
         QStringList padded(position - count(), QString());
         padded.append(text);
         m_model->append(padded);
+        emit edited({first, {}, padded});
     }
     return true;
 }
@@ -132,6 +146,35 @@ bool SlotList::select(int position)
     // Raised also when the entry was selected already: every successful select reports.
     emit selectionClicked();
     return true;
+}
+
+void SlotList::apply(const ListEdit &edit, bool forward)
+{
+    const QStringList &gone = forward ? edit.before : edit.after;
+    const QStringList &back = forward ? edit.after : edit.before;
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    m_model->replace(edit.position, int(gone.size()), back);
+    emit edited(forward ? edit : ListEdit{edit.position, edit.after, edit.before});
+}
+
+void SlotList::restoreSelection(int position)
+{
+    if (position == selection())
+        return;
+    if (position >= 0 && select(position))
+        return;
+    QScopedValueRollback quiet(m_quiet, m_quiet + 1);
+    selectionModel()->clear();
+}
+
+ListHistory *SlotList::history() const
+{
+    return m_history;
+}
+
+void SlotList::setHistory(ListHistory *history)
+{
+    m_history = history;
 }
 
 void SlotList::resizeEvent(QResizeEvent *event)

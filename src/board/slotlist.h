@@ -1,8 +1,19 @@
 #pragma once
 
 #include <QListView>
+#include <QPointer>
 
 class EntryListModel;
+class ListHistory;
+
+/// One change to a list's entries: from position on, the entries before were replaced by the
+/// entries after. Appending, removing, replacing and emptying are all of this form, and the
+/// change holds only the entries it touched.
+struct ListEdit {
+    int position = 0;
+    QStringList before;
+    QStringList after;
+};
 
 /// A one-line list box holding one list of the slot table: the names or the launch strings.
 /// Its model is the list's only store; its selection model holds the list's selection. Whatever
@@ -40,10 +51,23 @@ public:
     /// and raising nothing, when the list has no such position.
     bool select(int position);
 
+    /// Makes edit again (forward) or takes it back, raising no selectionClicked(); the list
+    /// must stand as the edit left it (forward: as it found it).
+    void apply(const ListEdit &edit, bool forward);
+    /// Puts the selection back at position, or takes it away for -1. A selection that moves
+    /// raises selectionClicked(), as select() does; taking it away raises nothing.
+    void restoreSelection(int position);
+
+    /// The history that records this list's edits, if any.
+    ListHistory *history() const;
+    void setHistory(ListHistory *history);
+
 signals:
     /// Raised on every change of the selection by the user, and by select(); never by
     /// appending or removing entries.
     void selectionClicked();
+    /// Raised after every change of the entries, with what changed.
+    void edited(const ListEdit &edit);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -52,6 +76,7 @@ private:
     void onSelectionChanged();
 
     EntryListModel *m_model;
+    QPointer<ListHistory> m_history;
     int m_quiet = 0;
     int m_rowHeight = -1;
 };

@@ -1,6 +1,7 @@
 #include "datainputpanel.h"
 
 #include "layout.h"
+#include "listhistory.h"
 #include "onelinevalidator.h"
 #include "programdrop.h"
 #include "slotlist.h"
@@ -76,13 +77,16 @@ SlotList *DataInputPanel::target() const
 void DataInputPanel::add()
 {
     SlotList *list = target();
+    ListHistory::Step step(list, list == m_names ? tr("Add Name") : tr("Add Launch String"));
     if (list && list->append(m_entry->text()))
         m_entry->clear();
 }
 
 void DataInputPanel::deleteSelected()
 {
-    if (SlotList *list = target())
+    SlotList *list = target();
+    ListHistory::Step step(list, list == m_names ? tr("Delete Name") : tr("Delete Launch String"));
+    if (list)
         list->remove(list->selection());
 }
 
@@ -95,7 +99,10 @@ void DataInputPanel::edit()
 
 void DataInputPanel::clearAll()
 {
-    if (SlotList *list = target())
+    SlotList *list = target();
+    ListHistory::Step step(list, list == m_names ? tr("Clear All Names")
+                                                 : tr("Clear All Launch Strings"));
+    if (list)
         list->removeAll();
 }
 

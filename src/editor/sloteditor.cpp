@@ -4,6 +4,7 @@
 #include "buttonentry.h"
 #include "launchboard.h"
 #include "launchfeedback.h"
+#include "listhistory.h"
 #include "programdrop.h"
 #include "slotlist.h"
 
@@ -33,6 +34,7 @@ SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, 
 {
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
         ProgramDrop::forSlot(board->button(slot), [this, slot](const ProgramChoice &program) {
+            ListHistory::Step step(m_names, tr("Drop on Button %1").arg(slot));
             setSlot(slot, program.name, program.launchString);
         });
     }
@@ -86,13 +88,16 @@ void SlotEditor::edit(int slot)
     auto *editor = new ButtonEditor(slot, m_names->entry(slot - 1), m_launches->entry(slot - 1),
                                     m_board->window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &QDialog::accepted, this,
-            [this, editor] { setSlot(editor->slot(), editor->name(), editor->launchString()); });
+    connect(editor, &QDialog::accepted, this, [this, editor] {
+        ListHistory::Step step(m_names, tr("Edit Button %1").arg(editor->slot()));
+        setSlot(editor->slot(), editor->name(), editor->launchString());
+    });
     editor->open();
 }
 
 void SlotEditor::empty(int slot)
 {
+    ListHistory::Step step(m_names, tr("Empty Button %1").arg(slot));
     setSlot(slot, QString(), QString());
 }
 
@@ -100,6 +105,7 @@ void SlotEditor::swap(int slot, int otherSlot)
 {
     if (slot == otherSlot || refusedDuringRead(slot, otherSlot))
         return;
+    ListHistory::Step step(m_names, tr("Swap Buttons %1 and %2").arg(slot).arg(otherSlot));
     // Captions are copies made at the last refresh; a slot without a name keeps the caption it
     // showed, so that the two buttons still trade what they show.
     const QString caption = m_board->caption(slot);

@@ -2,6 +2,7 @@
 
 #include "launchboard.h"
 #include "layout.h"
+#include "listhistory.h"
 #include "slotlist.h"
 
 DefaultsMenu::DefaultsMenu(SlotList *names, SlotList *launches, LaunchBoard *board, QWidget *parent)
@@ -22,6 +23,7 @@ DefaultsMenu::DefaultsMenu(SlotList *names, SlotList *launches, LaunchBoard *boa
 
 void DefaultsMenu::clearAll()
 {
+    ListHistory::Step step(m_names, tr("Clear All Buttons"));
     m_names->removeAll();
     m_launches->removeAll();
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
@@ -33,6 +35,7 @@ void DefaultsMenu::defaultNames()
     QStringList names;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         names.append(QStringLiteral("Button %1").arg(slot));
+    ListHistory::Step step(m_names, tr("Default Names"));
     m_names->removeAll();
     m_names->append(names);
     m_names->select(0);

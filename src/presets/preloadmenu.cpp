@@ -1,6 +1,7 @@
 #include "preloadmenu.h"
 
 #include "layout.h"
+#include "listhistory.h"
 #include "slotlist.h"
 
 PreLoadMenu::PreLoadMenu(SlotList *names, SlotList *launches, QWidget *parent)
@@ -16,6 +17,7 @@ PreLoadMenu::PreLoadMenu(SlotList *names, SlotList *launches, QWidget *parent)
 
 void PreLoadMenu::appendPreset()
 {
+    ListHistory::Step step(m_names, tr("PreLoad WinNT/XP"));
     m_names->append(QStringList{QStringLiteral("Explorer"), QStringLiteral("Write"),
                                 QStringLiteral("MSPaint"), QStringLiteral("Calc")});
     m_launches->append(QStringList{QStringLiteral("c:\\windows\\explorer.exe"),

@@ -21,12 +21,14 @@ BackupsMenu::BackupsMenu(ListStore *store, QWidget *parent)
 void BackupsMenu::load()
 {
     if (!m_store->isReading())
-        m_store->read(m_store->files().backupNames(), m_store->files().backupLaunches());
+        m_store->read(m_store->files().backupNames(), m_store->files().backupLaunches(),
+                      tr("Load Backups"));
 }
 
 void BackupsMenu::save()
 {
-    if (m_store->isReading())
+    if (m_store->isReading() ||
+        !m_store->mayOverwrite(m_store->files().backupNames(), m_store->files().backupLaunches()))
         return;
     const QStringList failures =
         m_store->write(m_store->files().backupNames(), m_store->files().backupLaunches());

@@ -35,7 +35,7 @@ DataMenu::DataMenu(ListStore *store, LaunchBoard *board, QWidget *parent)
 void DataMenu::load()
 {
     if (!m_store->isReading())
-        m_store->read(m_store->files().names(), m_store->files().launches());
+        m_store->read(m_store->files().names(), m_store->files().launches(), tr("Load"));
 }
 
 void DataMenu::clear()
@@ -46,13 +46,13 @@ void DataMenu::clear()
 
 void DataMenu::save()
 {
-    if (!m_store->isReading())
+    if (!m_store->isReading() && mayWrite())
         report(writeBoth());
 }
 
 void DataMenu::update()
 {
-    if (m_store->isReading())
+    if (m_store->isReading() || !mayWrite())
         return;
     const QStringList failures = writeBoth();
     // The captions follow the names whatever became of the writes, before any message.
@@ -62,12 +62,20 @@ void DataMenu::update()
 
 void DataMenu::exit()
 {
-    if (m_store->isReading())
+    if (m_store->isReading() || !mayWrite())
         return;
     const QStringList failures = writeBoth();
     report(failures);
     if (failures.isEmpty())
         emit exitRequested();
+}
+
+bool DataMenu::mayWrite()
+{
+    if (m_store->mayOverwrite(m_store->files().names(), m_store->files().launches()))
+        return true;
+    emit writeDeclined();
+    return false;
 }
 
 QStringList DataMenu::writeBoth() const

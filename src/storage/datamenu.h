@@ -26,9 +26,12 @@ public:
 signals:
     /// Some files could not be written: one line for each, naming it and the reason.
     void writeFailed(const QStringList &failures);
+    /// A write was not made: the files changed on disk and the user chose not to overwrite them.
+    void writeDeclined();
     void exitRequested();
 
 private:
+    bool mayWrite();
     QStringList writeBoth() const;
     void report(const QStringList &failures);
 

@@ -1,10 +1,92 @@
 #include "liststore.h"
 
+#include "listhistory.h"
 #include "slotlist.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QUndoCommand>
+
+#include <cstring>
+
+namespace {
+
+// Timestamps of some file systems are coarse: a file changed this soon after a write can keep
+// the write's size and time, and only its content tells.
+constexpr qint64 CoarseTimeNs = qint64(2'000'000'000);
+
+QByteArray contentPrint(const QString &path)
+{
+    QFile file;
+    if (!openRegularFile(file, path))
+        return QByteArrayLiteral("-");
+    QByteArray print(2 * sizeof(size_t), Qt::Uninitialized);
+    size_t first = 0x5ca1ab1e;
+    size_t second = 0x0ddba11;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(qint64(1) << 20);
+        if (piece.isEmpty())
+            break;
+        first = qHash(QByteArrayView(piece), first);
+        second = qHash(QByteArrayView(piece), second ^ 0x9e3779b97f4a7c15ULL);
+    }
+    memcpy(print.data(), &first, sizeof first);
+    memcpy(print.data() + sizeof first, &second, sizeof second);
+    return print;
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// A list file deleted by Clear: undone, it is written back as it was; redone, deleted again.
+class DeletedFile : public QUndoCommand {
+public:
+    DeletedFile(ListStore *store, QString path, QByteArray bytes,
+                QFileDevice::Permissions permissions)
+        : m_store(store)
+        , m_path(std::move(path))
+        , m_bytes(std::move(bytes))
+        , m_permissions(permissions)
+    {}
+
+    void undo() override
+    {
+        QString error;
+        if (!m_store->restoreFile(m_path, m_bytes, m_permissions, &error))
+            emit m_store->restoreFailed(
+                {QObject::tr("%1: %2").arg(QDir::toNativeSeparators(m_path), error)});
+    }
+    void redo() override
+    {
+        // What stands at the path now is what the next undo brings back.
+        QFile file;
+        const QFileInfo info(m_path);
+        if (!info.isFile() || info.isSymLink() || !openRegularFile(file, m_path))
+            return;
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (removeListFile(m_path)) {
+            m_bytes = std::move(bytes);
+            m_permissions = info.permissions();
+        }
+        m_store->markSeen({m_path});
+    }
+
+private:
+    ListStore *m_store;
+    QString m_path;
+    QByteArray m_bytes;
+    QFileDevice::Permissions m_permissions;
+};
+
+} // namespace
 
 ListStore::ListStore(const ListFiles &files, SlotList *names, SlotList *launches, QObject *parent)
     : QObject(parent)
@@ -15,18 +97,25 @@ ListStore::ListStore(const ListFiles &files, SlotList *names, SlotList *launches
 
 ListStore::~ListStore() = default;
 
-void ListStore::read(const QString &namesPath, const QString &launchesPath)
+void ListStore::read(const QString &namesPath, const QString &launchesPath, const QString &stepText)
 {
-    beginRead(namesPath, launchesPath, 0);
+    beginRead(namesPath, launchesPath, 0, stepText);
     finishRead();
 }
 
-void ListStore::beginRead(const QString &namesPath, const QString &launchesPath, int entries)
+void ListStore::beginRead(const QString &namesPath, const QString &launchesPath, int entries,
+                          const QString &stepText)
 {
     if (m_reading)
         return;
     m_reading = true;
     m_stopRequested = false;
+    if (ListHistory *history = m_names->history()) {
+        history->beginBackground(stepText);
+        m_backgroundStep = true;
+    }
+    // What the window reads is what it has seen of the files.
+    markSeen({namesPath, launchesPath});
     emit readingChanged(true);
     m_namesReader = std::make_unique<ListFileReader>(namesPath, *m_names);
     m_launchesReader = std::make_unique<ListFileReader>(launchesPath, *m_launches);
@@ -45,6 +134,9 @@ void ListStore::finishRead()
         m_namesReader.reset();
         m_launchesReader.reset();
         m_reading = false;
+        if (std::exchange(m_backgroundStep, false))
+            if (ListHistory *history = m_names->history())
+                history->endBackground();
         emit readingChanged(false);
     });
 
@@ -73,7 +165,7 @@ void ListStore::finishRead()
         emit filesChanged(changed);
 }
 
-QStringList ListStore::write(const QString &namesPath, const QString &launchesPath) const
+QStringList ListStore::write(const QString &namesPath, const QString &launchesPath)
 {
     const auto failure = [](const QString &path, const PendingListFile &file) {
         return tr("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
@@ -89,6 +181,9 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
         failures.append(failure(launchesPath, launches));
     if (failures.isEmpty() && !names.commit())
         failures.append(failure(namesPath, names));
+    // The window has seen what it wrote itself.
+    if (failures.isEmpty())
+        markSeen({namesPath});
     if (!failures.isEmpty()) {
         failures.append(tr("Neither file was changed."));
         return failures;
@@ -97,16 +192,115 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
         return {failure(launchesPath, launches),
                 tr("%1 was saved without it: the two files no longer belong together.")
                     .arg(QDir::toNativeSeparators(namesPath))};
+    markSeen({launchesPath});
     return {};
 }
 
 void ListStore::clear()
 {
+    ListHistory::Step step(m_names, tr("Clear"));
     m_names->removeAll();
     m_launches->removeAll();
     for (const QString &path :
          {m_files.names(), m_files.launches(), m_files.spare3(), m_files.spare4()})
-        removeListFile(path);
+        deleteFile(path);
+}
+
+bool ListStore::deleteFile(const QString &path)
+{
+    const QFileInfo info(path);
+    QByteArray bytes;
+    // Only a regular file can be written back; a link or anything else is deleted as before.
+    const bool keep = info.isFile() && !info.isSymLink();
+    if (keep) {
+        QFile file;
+        if (!openRegularFile(file, path))
+            return false;
+        bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+    }
+    const bool removed = removeListFile(path);
+    markSeen({path});
+    ListHistory *history = m_names->history();
+    if (removed && keep && history)
+        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, info.permissions()),
+                           bytes.size() + 128);
+    return removed;
+}
+
+bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
+                            QFileDevice::Permissions permissions, QString *errorString)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        *errorString = tr("Another file was put there since it was deleted; it was left as it is, "
+                          "and the lists are not saved");
+        return false;
+    }
+    QSaveFile file(path);
+    const auto fail = [&] {
+        *errorString = tr("%1; the lists are not saved").arg(file.errorString());
+        file.cancelWriting();
+        markSeen({path});
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    if (file.write(bytes) != bytes.size() || !file.setPermissions(permissions))
+        return fail();
+    if (!file.commit())
+        return fail();
+    markSeen({path});
+    return true;
+}
+
+ListStore::Stamp ListStore::stampOf(const QString &path)
+{
+    Stamp stamp{identityOf(path), {}};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (stamp.identity.size >= 0 && now - stamp.identity.modified < CoarseTimeNs)
+        stamp.print = contentPrint(path);
+    return stamp;
+}
+
+void ListStore::markSeen(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        m_seen.insert(path, stampOf(path));
+}
+
+QStringList ListStore::unseenChanges(const QStringList &paths) const
+{
+    QStringList changed;
+    for (const QString &path : paths) {
+        const auto seen = m_seen.constFind(path);
+        if (seen == m_seen.cend())
+            continue;
+        const FileIdentity now = identityOf(path);
+        const bool same =
+            now == seen->identity && (seen->print.isEmpty() || contentPrint(path) == seen->print);
+        if (!same)
+            changed.append(fileName(path));
+    }
+    return changed;
+}
+
+bool ListStore::mayOverwrite(const QString &namesPath, const QString &launchesPath)
+{
+    const QStringList changed = unseenChanges({namesPath, launchesPath});
+    if (changed.isEmpty() || !m_question)
+        return true;
+    switch (m_question(changed)) {
+    case Unseen::Overwrite:
+        return true;
+    case Unseen::ReadAgain:
+        emit readAgainRequested(namesPath, launchesPath);
+        return false;
+    case Unseen::Cancel:
+        break;
+    }
+    return false;
 }
 
 void ListStore::stopReading()

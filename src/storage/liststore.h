@@ -2,8 +2,13 @@
 
 #include "listfiles.h"
 
+#include "regularfile.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class SlotList;
@@ -19,28 +24,54 @@ public:
               QObject *parent = nullptr);
     ~ListStore() override;
 
+    /// What a write may do to files that another program changed since the window last read or
+    /// wrote them.
+    enum class Unseen { Overwrite, ReadAgain, Cancel };
+    /// Asked with the names of the changed files before they would be overwritten.
+    using OverwriteQuestion = std::function<Unseen(const QStringList &fileNames)>;
+
     const ListFiles &files() const { return m_files; }
     SlotList *names() const { return m_names; }
+    SlotList *launches() const { return m_launches; }
     bool isReading() const { return m_reading; }
 
     /// Appends the entries of namesPath to the name list, then those of launchesPath to the
     /// launch list, letting the event loop run meanwhile. Entries that found no room are
     /// reported once, after both reads, through entriesLeftOut().
-    void read(const QString &namesPath, const QString &launchesPath);
+    /// The read is one step of the lists' history named stepText, or none when it is empty.
+    void read(const QString &namesPath, const QString &launchesPath, const QString &stepText = {});
     /// Begins a read as read() does, but appends only the first entries of each file at once,
     /// without letting the event loop run; finishRead() reads the rest. isReading() holds from
     /// here until the read ends.
-    void beginRead(const QString &namesPath, const QString &launchesPath, int entries);
+    void beginRead(const QString &namesPath, const QString &launchesPath, int entries,
+                   const QString &stepText = {});
     /// Reads what beginRead() left, letting the event loop run meanwhile, and ends the read.
     void finishRead();
     /// Writes the name list to namesPath and the launch list to launchesPath as a pair: both
     /// files are prepared in full before either replaces its old file, so that on any failure
     /// both stay as they were. Returns nothing on success, else one line for each file that
     /// failed, naming it and the system's reason, and a last line saying what was kept.
-    QStringList write(const QString &namesPath, const QString &launchesPath) const;
+    QStringList write(const QString &namesPath, const QString &launchesPath);
     /// Empties both lists, then deletes the names file, the launch file and the two spare files,
-    /// passing over any that cannot be deleted or are read-only. The backups stay.
+    /// passing over any that cannot be deleted or are read-only. The backups stay. Undoing it
+    /// writes the deleted files back as they were.
     void clear();
+
+    /// The files of paths that changed since the window last read, wrote or deleted them, by
+    /// name; a file the window has not yet dealt with counts as unchanged.
+    QStringList unseenChanges(const QStringList &paths) const;
+    /// Takes the files at paths as they are now as seen.
+    void markSeen(const QStringList &paths);
+    void setOverwriteQuestion(OverwriteQuestion question) { m_question = std::move(question); }
+    /// Whether the pair may be written: asks first when either file changed unseen. On Read
+    /// Again, readAgainRequested() is raised and the answer is no.
+    bool mayOverwrite(const QString &namesPath, const QString &launchesPath);
+    /// Writes a deleted file back with bytes and permissions, unless a file stands at path
+    /// again; false, with the reason in errorString, when it cannot.
+    bool restoreFile(const QString &path, const QByteArray &bytes,
+                     QFileDevice::Permissions permissions, QString *errorString);
+    /// Deletes a list file, the deletion being undoable in the step being recorded.
+    bool deleteFile(const QString &path);
     /// Makes a running read stop after the field it is at, before the next file.
     void stopReading();
 
@@ -52,9 +83,24 @@ signals:
     /// Files were changed by another program while they were read: one line for each, naming it
     /// and how many of its entries were taken before the change.
     void filesChanged(const QStringList &files);
+    /// The user chose to read the pair again rather than overwrite it.
+    void readAgainRequested(const QString &namesPath, const QString &launchesPath);
+    /// An undone Clear could not write files back: one line for each, naming it and why.
+    void restoreFailed(const QStringList &files);
 
 private:
+    struct Stamp {
+        FileIdentity identity;
+        // Kept for a file written so recently that a second change could leave its size and time
+        // as they were.
+        QByteArray print;
+    };
+    static Stamp stampOf(const QString &path);
+
     ListFiles m_files;
+    QHash<QString, Stamp> m_seen;
+    OverwriteQuestion m_question;
+    bool m_backgroundStep = false;
     SlotList *m_names;
     SlotList *m_launches;
     bool m_reading = false;

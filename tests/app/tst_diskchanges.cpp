@@ -1,0 +1,350 @@
+// The window and another program writing the same list files: the window follows what it finds
+// on disk, and never overwrites a change it has not seen without asking.
+
+#include "launchboard.h"
+#include "launcherwindow.h"
+#include "listfollower.h"
+#include "listsframe.h"
+#include "messagebar.h"
+#include "slotlist.h"
+
+#include "testsupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QByteArray Names = "alpha\r\nbeta\r\ngamma\r\ndelta\r\nepsilon\r\n";
+const QByteArray Launches = "/bin/a\r\n/bin/b\r\n/bin/c\r\n";
+const QStringList NameList{"alpha", "beta", "gamma", "delta", "epsilon"};
+
+enum class Change {
+    NoEdits,
+    EditsReadAgain,
+    EditsKeepMine,
+    AtomicReplace,
+    Deletion,
+    Burst,
+    OwnSave
+};
+enum class Command { Save, UpDate, Exit, CloseSave, CtrlS };
+enum class Answer { Overwrite, ReadAgain, Cancel };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Answer)
+
+class TestDiskChanges : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void changesOnDisk_data();
+    void changesOnDisk();
+    void writesAskBeforeOverwritingAnotherProgramsChange_data();
+    void writesAskBeforeOverwritingAnotherProgramsChange();
+    void backupsSaveAsksForTheBackupPair();
+    void aDeletedFileIsAChangeToo();
+
+private:
+    QString path(const char *file) const { return m_dir->filePath(QLatin1String(file)); }
+    std::unique_ptr<LauncherWindow> open();
+    void add(LauncherWindow &window, const QString &name);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingStarter m_starter;
+};
+
+void TestDiskChanges::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    put(path("list1dat.dat"), Names);
+    put(path("list2dat.dat"), Launches);
+}
+
+std::unique_ptr<LauncherWindow> TestDiskChanges::open()
+{
+    auto window = std::make_unique<LauncherWindow>(m_dir->path(), &m_starter);
+    window->startup();
+    window->showCentred();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void TestDiskChanges::add(LauncherWindow &window, const QString &name)
+{
+    window.findChild<QLineEdit *>("Text13")->setText(name);
+    QTest::mouseClick(window.findChild<QPushButton *>("Command89"), Qt::LeftButton);
+}
+
+void TestDiskChanges::changesOnDisk_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("changed, no unsaved edit: read again") << Change::NoEdits;
+    QTest::newRow("changed, unsaved edits: Read Again") << Change::EditsReadAgain;
+    QTest::newRow("changed, unsaved edits: Keep Mine") << Change::EditsKeepMine;
+    QTest::newRow("replaced whole, as editors save") << Change::AtomicReplace;
+    QTest::newRow("deleted") << Change::Deletion;
+    QTest::newRow("a burst of 50 writes is read once") << Change::Burst;
+    QTest::newRow("the window's own save") << Change::OwnSave;
+}
+
+void TestDiskChanges::changesOnDisk()
+{
+    QFETCH(Change, change);
+    std::unique_ptr<LauncherWindow> window = open();
+    QVERIFY(window);
+    SlotList *names = window->lists()->names();
+    SlotList *launches = window->lists()->launches();
+    MessageBar *bar = window->messageBar();
+    QSignalSpy readAgain(window->follower(), &ListFollower::readAgainFromDisk);
+    QSignalSpy told(window->follower(), &ListFollower::changedOnDisk);
+    names->select(2);
+
+    const QByteArray theirs = "zero\r\nalpha\r\nbeta\r\ngamma\r\n";
+    const QStringList theirList{"zero", "alpha", "beta", "gamma"};
+    const QStringList mine = NameList + QStringList{"mine"};
+    const auto isModified = [&] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return window->isWindowModified();
+    };
+
+    switch (change) {
+    case Change::NoEdits:
+        put(path("list1dat.dat"), theirs);
+        QTRY_COMPARE(names->entries(), theirList);
+        // The captions follow, and the selection stays with its entry.
+        QCOMPARE(window->board()->caption(1), QStringLiteral("zero"));
+        QCOMPARE(names->selection(), 3);
+        QCOMPARE(window->lists()->namesIndex()->text(), QStringLiteral("4"));
+        QCOMPARE(bar->text(),
+                 QStringLiteral("The button lists were read again: list1dat.dat changed on disk"));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!isModified());
+        // Reading again is a step like any other.
+        window->undoAction()->trigger();
+        QCOMPARE(names->entries(), NameList);
+        QCOMPARE(window->board()->caption(1), QStringLiteral("alpha"));
+        QVERIFY(isModified());
+        break;
+    case Change::EditsReadAgain:
+    case Change::EditsKeepMine:
+        add(*window, "mine");
+        put(path("list1dat.dat"), theirs);
+        QTRY_VERIFY(bar->text().startsWith(
+            QStringLiteral("list1dat.dat was changed on disk by another program.")));
+        QVERIFY2(bar->text().contains("lost"), qPrintable(bar->text()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(names->entries(), mine);
+        if (change == Change::EditsReadAgain) {
+            QVERIFY(bar->answer(QStringLiteral("Read Again")));
+            QCOMPARE(names->entries(), theirList);
+            QVERIFY(!isModified());
+        } else {
+            QVERIFY(bar->answer(QStringLiteral("Keep Mine")));
+            QCOMPARE(names->entries(), mine);
+            QVERIFY(isModified());
+            // Kept once, the window's lists are saved without a second question.
+            const ModalBox asked = modalBoxAfter(
+                [&] { window->findChild<QAction *>("da3")->trigger(); }, QMessageBox::Cancel);
+            QVERIFY(!asked.seen);
+            QCOMPARE(contents(path("list1dat.dat")), Names + "mine\r\n");
+        }
+        QCOMPARE(readAgain.count(), 0);
+        break;
+    case Change::AtomicReplace: {
+        const QString temporary = path("list2dat.dat.new");
+        put(temporary, "/bin/new\r\n");
+        QCOMPARE(std::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(path("list2dat.dat")).constData()),
+                 0);
+        QTRY_COMPARE(launches->entries(), QStringList{"/bin/new"});
+        QCOMPARE(names->entries(), NameList);
+        QCOMPARE(bar->text(),
+                 QStringLiteral("The button lists were read again: list2dat.dat changed on disk"));
+        break;
+    }
+    case Change::Deletion:
+        QVERIFY(QFile::remove(path("list1dat.dat")));
+        QTRY_VERIFY(
+            bar->text().startsWith(QStringLiteral("list1dat.dat was deleted by another program.")));
+        // Nothing is emptied unasked.
+        QCOMPARE(names->entries(), NameList);
+        QVERIFY(isModified());
+        QCOMPARE(readAgain.count(), 0);
+        break;
+    case Change::Burst: {
+        QByteArray last;
+        for (int i = 0; i < 50; ++i) {
+            last = "name " + QByteArray::number(i) + "\r\n";
+            put(path("list1dat.dat"), last);
+        }
+        QTRY_COMPARE(names->entries(), QStringList{"name 49"});
+        QTest::qWait(3 * ListFollower::SettleMs);
+        QCOMPARE(readAgain.count(), 1);
+        break;
+    }
+    case Change::OwnSave:
+        add(*window, "mine");
+        window->findChild<QAction *>("da3")->trigger();
+        window->findChild<QAction *>("da6")->trigger();
+        QTest::qWait(4 * ListFollower::SettleMs);
+        QCOMPARE(readAgain.count(), 0);
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(bar->text(), QString());
+        QCOMPARE(names->entries(), mine);
+        break;
+    }
+}
+
+void TestDiskChanges::writesAskBeforeOverwritingAnotherProgramsChange_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<Answer>("answer");
+    const QList<std::pair<const char *, Command>> commands{
+        {"Data, Save", Command::Save}, {"Data, UpDate", Command::UpDate},
+        {"Data, Exit", Command::Exit}, {"close question, Save", Command::CloseSave},
+        {"Ctrl+S", Command::CtrlS},
+    };
+    const QList<std::pair<const char *, Answer>> answers{
+        {"Overwrite", Answer::Overwrite},
+        {"Read Again", Answer::ReadAgain},
+        {"Cancel", Answer::Cancel},
+    };
+    for (const auto &[commandName, command] : commands)
+        for (const auto &[answerName, answer] : answers)
+            QTest::addRow("%s, %s", commandName, answerName) << command << answer;
+}
+
+void TestDiskChanges::writesAskBeforeOverwritingAnotherProgramsChange()
+{
+    QFETCH(Command, command);
+    QFETCH(Answer, answer);
+    std::unique_ptr<LauncherWindow> window = open();
+    QVERIFY(window);
+    if (command == Command::CtrlS)
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    add(*window, "mine");
+    const QByteArray theirs = "theirs\r\n";
+    put(path("list1dat.dat"), theirs);
+
+    ModalBox question;
+    const auto step = [&] {
+        switch (command) {
+        case Command::Save:
+            window->findChild<QAction *>("da3")->trigger();
+            break;
+        case Command::UpDate:
+            window->findChild<QAction *>("da6")->trigger();
+            break;
+        case Command::Exit:
+            window->findChild<QAction *>("da5")->trigger();
+            break;
+        case Command::CloseSave:
+            window->close();
+            break;
+        case Command::CtrlS:
+            QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+            break;
+        }
+    };
+    answerModals<QMessageBox>(step, [&](QMessageBox *box) {
+        if (box->objectName() != QLatin1String("overwriteQuestion")) {
+            // The close question: save.
+            box->button(QMessageBox::Save)->click();
+            return true;
+        }
+        question = readModalBox(box);
+        const QString wanted = answer == Answer::Overwrite   ? QStringLiteral("Overwrite")
+                               : answer == Answer::ReadAgain ? QStringLiteral("Read Again")
+                                                             : QStringLiteral("Cancel");
+        for (QAbstractButton *button : box->buttons())
+            if (button->text().remove(u'&') == wanted)
+                button->click();
+        return false;
+    });
+
+    QVERIFY(question.seen);
+    QCOMPARE(question.text, QStringLiteral("list1dat.dat was changed by another program since it "
+                                           "was read. Overwrite it with the window's lists?"));
+    QStringList buttons = question.buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Cancel", "Overwrite", "Read Again"}));
+    const bool closes = command == Command::Exit || command == Command::CloseSave;
+    SlotList *names = window->lists()->names();
+    switch (answer) {
+    case Answer::Overwrite:
+        QCOMPARE(contents(path("list1dat.dat")), Names + "mine\r\n");
+        QCOMPARE(contents(path("list2dat.dat")), Launches);
+        QCOMPARE(window->isVisible(), !closes);
+        break;
+    case Answer::ReadAgain:
+        QCOMPARE(contents(path("list1dat.dat")), theirs);
+        QCOMPARE(names->entries(), QStringList{"theirs"});
+        QCOMPARE(window->board()->caption(1), QStringLiteral("theirs"));
+        QVERIFY(window->isVisible());
+        // The edits thrown away come back with an undo.
+        window->undoAction()->trigger();
+        QCOMPARE(names->entries(), NameList + QStringList{"mine"});
+        break;
+    case Answer::Cancel:
+        QCOMPARE(contents(path("list1dat.dat")), theirs);
+        QCOMPARE(names->entries(), NameList + QStringList{"mine"});
+        QVERIFY(window->isVisible());
+        break;
+    }
+}
+
+void TestDiskChanges::backupsSaveAsksForTheBackupPair()
+{
+    std::unique_ptr<LauncherWindow> window = open();
+    QVERIFY(window);
+    QAction *save = window->findChild<QAction *>("bu1");
+    // Never read nor written by the window yet: nothing to have missed.
+    QVERIFY(!modalBoxAfter([&] { save->trigger(); }).seen);
+    QCOMPARE(contents(path("list1bkup.dat")), Names);
+    put(path("list2bkup.dat"), "/bin/theirs\r\n");
+
+    const ModalBox cancelled = modalBoxAfter([&] { save->trigger(); }, QMessageBox::Cancel);
+    QCOMPARE(cancelled.text, QStringLiteral("list2bkup.dat was changed by another program since "
+                                            "it was read. Overwrite it with the window's lists?"));
+    QCOMPARE(contents(path("list2bkup.dat")), QByteArray("/bin/theirs\r\n"));
+
+    answerModal<QMessageBox>([&] { save->trigger(); },
+                             [](QMessageBox *box) {
+                                 for (QAbstractButton *button : box->buttons())
+                                     if (button->text().remove(u'&') == "Overwrite")
+                                         button->click();
+                             });
+    QCOMPARE(contents(path("list2bkup.dat")), Launches);
+}
+
+void TestDiskChanges::aDeletedFileIsAChangeToo()
+{
+    std::unique_ptr<LauncherWindow> window = open();
+    QVERIFY(window);
+    add(*window, "mine");
+    QVERIFY(QFile::remove(path("list2dat.dat")));
+    const ModalBox asked =
+        modalBoxAfter([&] { window->findChild<QAction *>("da3")->trigger(); }, QMessageBox::Cancel);
+    QVERIFY(asked.text.startsWith(QStringLiteral("list2dat.dat was changed")));
+    QVERIFY(!QFile::exists(path("list2dat.dat")));
+    QCOMPARE(contents(path("list1dat.dat")), Names);
+}
+
+QTEST_MAIN(TestDiskChanges)
+#include "tst_diskchanges.moc"

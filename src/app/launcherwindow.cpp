@@ -24,6 +24,7 @@
 #include "preloadmenu.h"
 #include "programstarter.h"
 #include "sloteditor.h"
+#include "slotgestures.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
 
@@ -118,15 +119,16 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     m_redo = new QAction(this);
     m_redo->setObjectName(QStringLiteral("redoLists"));
     // The platform's keys besides these; a key given twice would be ambiguous and do nothing.
-    const auto keys = [](QKeySequence first, QKeySequence::StandardKey standard) {
+    const auto withPlatformKeys = [](QKeySequence first, QKeySequence::StandardKey standard) {
         QList<QKeySequence> all{first};
         for (const QKeySequence &key : QKeySequence::keyBindings(standard))
             if (!all.contains(key))
                 all.append(key);
         return all;
     };
-    m_undo->setShortcuts(keys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
-    m_redo->setShortcuts(keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
+    m_undo->setShortcuts(withPlatformKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
+    m_redo->setShortcuts(
+        withPlatformKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
     addAction(m_undo);
     addAction(m_redo);
     connect(m_undo, &QAction::triggered, m_history, &ListHistory::undo);

@@ -72,9 +72,10 @@ public:
             return;
         QByteArray bytes = file.readAll();
         file.close();
+        const QFileDevice::Permissions permissions = info.permissions();
         if (removeListFile(m_path)) {
             m_bytes = std::move(bytes);
-            m_permissions = info.permissions();
+            m_permissions = permissions;
         }
         m_store->markSeen({m_path});
     }
@@ -212,6 +213,8 @@ bool ListStore::deleteFile(const QString &path)
     QByteArray bytes;
     // Only a regular file can be written back; a link or anything else is deleted as before.
     const bool keep = info.isFile() && !info.isSymLink();
+    // Read now: the information is fetched when first asked for, and the file is about to go.
+    const QFileDevice::Permissions permissions = info.permissions();
     if (keep) {
         QFile file;
         if (!openRegularFile(file, path))
@@ -224,7 +227,7 @@ bool ListStore::deleteFile(const QString &path)
     markSeen({path});
     ListHistory *history = m_names->history();
     if (removed && keep && history)
-        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, info.permissions()),
+        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, permissions),
                            bytes.size() + 128);
     return removed;
 }
@@ -247,10 +250,16 @@ bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail();
-    if (file.write(bytes) != bytes.size() || !file.setPermissions(permissions))
+    // Given its mode before it takes the name, so that no other user may read it meanwhile.
+    file.setPermissions(permissions);
+    if (file.write(bytes) != bytes.size() || !file.commit())
         return fail();
-    if (!file.commit())
-        return fail();
+    // The new file has the default mode until it is given the old one.
+    if (!QFile::setPermissions(path, permissions)) {
+        *errorString = tr("Its permissions could not be set back");
+        markSeen({path});
+        return false;
+    }
     markSeen({path});
     return true;
 }

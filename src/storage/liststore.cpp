@@ -287,6 +287,10 @@ QStringList ListStore::unseenChanges(const QStringList &paths) const
         if (seen == m_seen.cend())
             continue;
         const FileIdentity now = identityOf(path);
+        // With its folder gone there is no other program's file to overwrite: a write makes the
+        // folder again or fails and says so.
+        if (now.size < 0 && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            continue;
         const bool same =
             now == seen->identity && (seen->print.isEmpty() || contentPrint(path) == seen->print);
         if (!same)

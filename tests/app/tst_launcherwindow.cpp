@@ -605,10 +605,16 @@ void TestLauncherWindow::megabyteEntriesStayWholeButAreShownShort()
     QTRY_VERIFY(button->toolTip().startsWith("Button 1\nName: Name 0 nnn"));
     QVERIFY(button->toolTip().size() < 1000);
 
-    // Save writes every entry back byte for byte, and they read back whole.
+    // Save writes every entry back byte for byte, and they read back whole. The files emptied by
+    // hand are another program's change: Save asks before it overwrites them.
     put(m_dir->filePath("list1dat.dat"), "");
     put(m_dir->filePath("list2dat.dat"), "");
-    QVERIFY(!modalBoxAfter([&] { item(window, "da3")->trigger(); }).seen);
+    answerModal<QMessageBox>([&] { item(window, "da3")->trigger(); },
+                             [](QMessageBox *box) {
+                                 for (QAbstractButton *button : box->buttons())
+                                     if (button->text() == QStringLiteral("Overwrite"))
+                                         button->click();
+                             });
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
     QCOMPARE(contents(m_dir->filePath("list2dat.dat")), launches);
     LauncherWindow second(m_dir->path(), &m_starter);

@@ -197,5 +197,8 @@ int main(int argc, char *argv[])
             QMetaObject::invokeMethod(&window, run, Qt::QueuedConnection);
         }
     }
-    return app.exec();
+    const int code = app.exec();
+    // Whatever the window still does as it goes, a start from now on opens a window of its own.
+    instance.stopListening();
+    return code;
 }

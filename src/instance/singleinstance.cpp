@@ -85,10 +85,16 @@ SingleInstance::SingleInstance(const QString &listFolder, const QString &runtime
 
 SingleInstance::~SingleInstance()
 {
+    stopListening();
+}
+
+void SingleInstance::stopListening()
+{
     m_clients.clear();
+    m_pause.stop();
     if (m_server != LocalSocket::Invalid) {
-        delete m_listening;
-        LocalSocket::close(m_server);
+        delete std::exchange(m_listening, nullptr);
+        LocalSocket::close(std::exchange(m_server, LocalSocket::Invalid));
         LocalSocket::remove(m_name);
     }
 }

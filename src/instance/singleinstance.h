@@ -70,6 +70,9 @@ public:
     Outcome claim(const StartupTokens &tokens, const WindowRequest &request = {});
     /// Why a claim came out Unguarded or Refused.
     QString problem() const { return m_problem; }
+    /// Stops answering later starts, which then open a window of their own: for a window that
+    /// is closing, so that a start meanwhile does not wait for it to end.
+    void stopListening();
     /// How long a later start waits for the running window to take its request and answer.
     void setAnswerTimeout(int ms) { m_answerMs = ms; }
 

@@ -121,6 +121,7 @@ private slots:
     void acceptFailurePausesListening();
     void laterStartOnEveryPlatform_data();
     void laterStartOnEveryPlatform();
+    void closingWindowLetsLaterStartsOpenTheirOwn();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -615,6 +616,22 @@ void TestSingleInstance::laterStartOnEveryPlatform()
     QCOMPARE(first.state(), QProcess::Running);
     first.terminate();
     QVERIFY(first.waitForFinished(60000));
+}
+
+void TestSingleInstance::closingWindowLetsLaterStartsOpenTheirOwn()
+{
+    // A window that closes may still take seconds to end; it answers no start meanwhile, and
+    // a start then is the first at once, not one that waits for an answer and gives up.
+    SingleInstance closing(lists(), runtime());
+    QCOMPARE(closing.claim({}), SingleInstance::Outcome::First);
+    closing.stopListening();
+    QVERIFY(!QFileInfo::exists(SingleInstance::serverName(lists(), runtime())));
+    SingleInstance later(lists(), runtime());
+    later.setAnswerTimeout(2000);
+    QCOMPARE(later.claim({}), SingleInstance::Outcome::First);
+    // Stopping twice, as the destructor does after it, is harmless.
+    closing.stopListening();
+    QVERIFY(QFileInfo::exists(SingleInstance::serverName(lists(), runtime())));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -2,14 +2,15 @@
 
 # What building needs on a fresh Debian 12, and what the tests need on top of it.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libxcb1-dev
-    libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-base-private-dev)
+    libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-base-private-dev
+    zlib1g-dev)
 # What running it needs on top of what building brings: the Wayland platform plugin, and the SVG
 # icon and image plugins that most application icons need.
 RUN_PACKAGES=(qt6-wayland libqt6svg6)
 # The compositors and GNOME Shell are run headless by tests/waylandsession.sh (about 4 minutes to
 # install); rpm and rpmlint build and check the RPM.
 TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 python3-pyatspi
-    python3-gi gir1.2-glib-2.0
+    python3-gi gir1.2-glib-2.0 libqt6svg6
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
     wine64 qt6-wayland kwin-wayland sway mutter gnome-shell rpm rpmlint)
 # What scripts/screenshot needs to take the README's picture: the X session and ImageMagick.

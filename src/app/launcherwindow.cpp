@@ -5,6 +5,7 @@
 #include "applicationcatalog.h"
 #include "backupsmenu.h"
 #include "boardkeys.h"
+#include "catalogreader.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
 #include "defaultsmenu.h"
@@ -189,8 +190,16 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
         if (notices)
             notices->show(notice);
     });
-    new LaunchIcons(m_board, launches, ApplicationCatalog::folders(), this);
+    // One read of the applications, on a worker, for the icons, the installed programs and the
+    // app ids of the programs started.
+    auto *catalog = new CatalogReader(ApplicationCatalog::folders(), this);
+    new LaunchIcons(m_board, launches, catalog, this);
+    starter->setDesktopIds([catalog = QPointer(catalog)](const QString &program) {
+        return catalog && catalog->catalog() ? catalog->catalog()->desktopIdsOf(program)
+                                             : QStringList();
+    });
     auto *slotEditor = new SlotEditor(m_board, names, launches, this);
+    slotEditor->setCatalog(catalog);
     connect(m_board, &LaunchBoard::editRequested, slotEditor, &SlotEditor::edit);
     connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
     connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);

@@ -1,8 +1,9 @@
 #include "launchicons.h"
 
-#include "applicationcatalog.h"
+#include "catalogreader.h"
 #include "commandline.h"
 #include "desktoplaunch.h"
+#include "iconloader.h"
 #include "launchboard.h"
 #include "programicons.h"
 #include "rowchanges.h"
@@ -10,49 +11,45 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFileInfo>
-#include <QPromise>
 
 namespace {
 
 // Only the program and its first arguments tell an icon; a launch string may be megabytes long.
 constexpr qsizetype LongestLooked = 4096;
-
-std::shared_ptr<const ProgramIconIndex> readIndex(const QStringList &folders)
-{
-    return std::make_shared<const ProgramIconIndex>(ApplicationCatalog::read(folders));
-}
+// The button's icon is at most this many points on a side.
+constexpr int IconSide = 16;
+// Launch strings seen since the last read whose icon value is kept.
+constexpr qsizetype MostRemembered = 1024;
 
 } // namespace
 
+static_assert(LaunchBoard::SlotCount == 88);
+
 LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, const QStringList &folders,
+                         QObject *parent)
+    : LaunchIcons(board, launches, static_cast<CatalogReader *>(nullptr), parent)
+{
+    m_catalog = new CatalogReader(folders, this);
+    connect(m_catalog, &CatalogReader::changed, this, &LaunchIcons::catalogChanged);
+}
+
+LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogReader *catalog,
                          QObject *parent)
     : QObject(parent)
     , m_board(board)
     , m_launches(launches)
-    , m_folders(folders)
+    , m_catalog(catalog)
 {
-    m_worker.setMaxThreadCount(1);
     m_pending.setSingleShot(true);
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &LaunchIcons::update);
-    // Installing a program writes several files; one read after the last of them.
-    m_folderSettle.setSingleShot(true);
-    m_folderSettle.setInterval(500);
-    connect(&m_folderSettle, &QTimer::timeout, this, &LaunchIcons::read);
-    connect(&m_folderWatcher, &QFileSystemWatcher::directoryChanged, &m_folderSettle,
-            qOverload<>(&QTimer::start));
-    connect(&m_reading, &QFutureWatcherBase::finished, this, &LaunchIcons::indexRead);
-
+    if (m_catalog)
+        connect(m_catalog, &CatalogReader::changed, this, &LaunchIcons::catalogChanged);
     followRowChanges(launches->model(), this, [this](int first) { changedFrom(first); });
     board->installEventFilter(this);
 }
 
-LaunchIcons::~LaunchIcons()
-{
-    m_reading.disconnect(this);
-    m_worker.waitForDone();
-}
+LaunchIcons::~LaunchIcons() = default;
 
 void LaunchIcons::start()
 {
@@ -60,16 +57,19 @@ void LaunchIcons::start()
         return;
     m_board->removeEventFilter(this);
     ProgramIcons::setUpThemeLookup();
-    for (const QString &folder : std::as_const(m_folders)) {
-        if (QFileInfo(folder).isDir())
-            m_folderWatcher.addPath(folder);
-    }
-    read();
+    m_loader = new IconLoader(this);
+    connect(m_loader, &IconLoader::loaded, this, [this] {
+        if (!m_pending.isActive())
+            m_pending.start();
+    });
+    m_catalog->start();
+    if (m_catalog->catalog() && !m_catalog->isReading())
+        catalogChanged();
 }
 
 bool LaunchIcons::isCurrent() const
 {
-    return m_index && !m_reading.isRunning() && !m_pending.isActive() && !m_readAgain;
+    return m_read && !m_catalog->isReading() && !m_loader->isLoading() && !m_pending.isActive();
 }
 
 bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
@@ -82,82 +82,57 @@ bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
 
 void LaunchIcons::changedFrom(int position)
 {
-    if (m_index && position < LaunchBoard::SlotCount && !m_pending.isActive())
+    if (m_read && position < LaunchBoard::SlotCount && !m_pending.isActive())
         m_pending.start();
 }
 
-void LaunchIcons::read()
+void LaunchIcons::catalogChanged()
 {
-    if (m_reading.isRunning()) {
-        m_readAgain = true;
+    if (!m_started)
         return;
-    }
-    m_readAgain = false;
-    // Folders made since the last read are watched from now on.
-    for (const QString &folder : std::as_const(m_folders)) {
-        if (!m_folderWatcher.directories().contains(folder) && QFileInfo(folder).isDir())
-            m_folderWatcher.addPath(folder);
-    }
-    auto promise = std::make_shared<QPromise<std::shared_ptr<const ProgramIconIndex>>>();
-    m_reading.setFuture(promise->future());
-    promise->start();
-    m_worker.start([promise, folders = m_folders] {
-        promise->addResult(readIndex(folders));
-        promise->finish();
-    });
-}
-
-void LaunchIcons::indexRead()
-{
-    if (m_reading.future().resultCount() > 0)
-        m_index = m_reading.result();
-    m_byLaunchString.clear();
-    m_byIconValue.clear();
-    if (m_readAgain) {
-        read();
-        return;
-    }
+    m_read = true;
+    m_valueByLaunchString.clear();
+    // An installed program may have brought new icon files.
+    m_loader->clear();
     update();
 }
 
-QIcon LaunchIcons::iconFor(const QString &launchString)
+QString LaunchIcons::iconValueOf(const QString &launchString)
 {
-    const auto known = m_byLaunchString.constFind(launchString);
-    if (known != m_byLaunchString.cend())
+    const auto known = m_valueByLaunchString.constFind(launchString);
+    if (known != m_valueByLaunchString.cend())
         return *known;
     // A desktop entry names its own icon. It is read again at each look, not kept by the launch
     // string: the entry may have been edited since.
-    const bool fromEntry = DesktopLaunch::isEntryName(launchString);
-    const QString value =
-        fromEntry
-            ? DesktopLaunch::read(launchString, m_folders).icon
-            : m_index->iconFor(splitCommandLine(QStringView(launchString).left(LongestLooked)));
-    QIcon icon;
-    if (!value.isEmpty()) {
-        const auto loaded = m_byIconValue.constFind(value);
-        icon = loaded != m_byIconValue.cend()
-                   ? *loaded
-                   : *m_byIconValue.insert(value, ProgramIcons::load(value));
-    }
-    if (!fromEntry)
-        m_byLaunchString.insert(launchString, icon);
-    return icon;
+    if (DesktopLaunch::isEntryName(launchString))
+        return DesktopLaunch::read(launchString, m_catalog->folders()).icon;
+    if (m_valueByLaunchString.size() >= MostRemembered)
+        m_valueByLaunchString.clear();
+    const QStringList words = splitCommandLine(QStringView(launchString).left(LongestLooked));
+    return *m_valueByLaunchString.insert(launchString, m_catalog->catalog()->icons.iconFor(words));
 }
 
 void LaunchIcons::update()
 {
-    if (!m_index)
+    if (!m_read || !m_catalog->catalog())
         return;
+    const int side = qRound(IconSide * m_board->devicePixelRatioF());
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
         const int position = slot - 1;
         // A button without a launch string of its own starts the selected one: it has no
         // program of its own to show.
         const QString launch =
             position < m_launches->count() ? m_launches->entry(position) : QString();
-        const QIcon icon = launch.trimmed().isEmpty() ? QIcon() : iconFor(launch);
+        const QString value = launch.trimmed().isEmpty() ? QString() : iconValueOf(launch);
+        const QIcon icon = m_loader->icon(value, side);
+        // The same icon read again keeps showing meanwhile.
+        if (icon.isNull() && m_loader->isLoading(value, side) && m_shown[position] == value)
+            continue;
+        m_shown[position] = value;
         QAbstractButton *button = m_board->button(slot);
         if (button->icon().cacheKey() != icon.cacheKey())
             button->setIcon(icon);
     }
-    emit updated();
+    if (!m_loader->isLoading())
+        emit updated();
 }

@@ -1,25 +1,23 @@
 #pragma once
 
-#include <QFileSystemWatcher>
-#include <QFutureWatcher>
 #include <QHash>
-#include <QIcon>
 #include <QObject>
+#include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QTimer>
 
-#include <memory>
+#include <array>
 
+class CatalogReader;
+class IconLoader;
 class LaunchBoard;
-class ProgramIconIndex;
 class SlotList;
 
 /// Shows on each launch button the icon of the program its own launch string starts, found in
 /// the desktop's applications, never stored. The applications folders are read on a worker
 /// thread once the board has first been painted, and again only when they change; icons follow
-/// the launch list's edits like the tooltips. A button without a found icon keeps its caption
-/// alone.
+/// the launch list's edits like the tooltips, and are loaded on a worker thread too. A button
+/// without a found icon keeps its caption alone.
 class LaunchIcons : public QObject {
     Q_OBJECT
 
@@ -27,6 +25,9 @@ public:
     /// folders are the applications folders to read (ApplicationCatalog::folders() for the
     /// desktop's own).
     LaunchIcons(LaunchBoard *board, const SlotList *launches, const QStringList &folders,
+                QObject *parent = nullptr);
+    /// Shares catalog, which it starts after the first paint, with others.
+    LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogReader *catalog,
                 QObject *parent = nullptr);
     ~LaunchIcons() override;
 
@@ -44,22 +45,18 @@ protected:
 
 private:
     void changedFrom(int position);
-    void read();
-    void indexRead();
+    void catalogChanged();
     void update();
-    QIcon iconFor(const QString &launchString);
+    QString iconValueOf(const QString &launchString);
 
     LaunchBoard *m_board;
     const SlotList *m_launches;
-    QStringList m_folders;
+    CatalogReader *m_catalog;
+    IconLoader *m_loader = nullptr;
     bool m_started = false;
-    bool m_readAgain = false;
-    std::shared_ptr<const ProgramIconIndex> m_index;
-    QHash<QString, QIcon> m_byLaunchString;
-    QHash<QString, QIcon> m_byIconValue;
-    QThreadPool m_worker;
-    QFutureWatcher<std::shared_ptr<const ProgramIconIndex>> m_reading;
-    QFileSystemWatcher m_folderWatcher;
-    QTimer m_folderSettle;
+    bool m_read = false;
+    QHash<QString, QString> m_valueByLaunchString;
+    // The Icon value each button's icon is of.
+    std::array<QString, 88> m_shown;
     QTimer m_pending;
 };

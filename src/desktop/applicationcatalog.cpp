@@ -47,19 +47,31 @@ QStringList ApplicationCatalog::folders()
     return folders;
 }
 
-QList<Application> ApplicationCatalog::read(const QStringList &folders)
+QList<Application> ApplicationCatalog::read(const QStringList &folders,
+                                            const std::atomic_bool *cancelled, QStringList *read)
 {
     QMap<QString, Application> byId;
     for (const QString &folder : folders) {
         const QDir root(folder);
-        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+        if (read && root.exists())
+            read->append(folder);
+        // Folders too, whatever their names: programs are installed into subfolders.
+        QDirIterator files(folder, {QStringLiteral("*.desktop")},
+                           QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Readable,
                            QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (files.hasNext()) {
+            if (cancelled && *cancelled)
+                return {};
             const QString path = files.next();
+            const QFileInfo info = files.fileInfo();
+            if (info.isDir()) {
+                if (read)
+                    read->append(path);
+                continue;
+            }
             const QString id = root.relativeFilePath(path).replace(u'/', u'-');
             if (byId.contains(id))
                 continue;
-            const QFileInfo info = files.fileInfo();
             // Only regular files: a pipe would block the read.
             if (!info.isFile() || info.size() > MaxDesktopEntrySize)
                 continue;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 /// One desktop entry file of the desktop's applications folders.
 struct Application {
     /// The desktop id: the file's path under its applications folder, '/' written as '-'
@@ -27,7 +29,10 @@ namespace ApplicationCatalog {
 QStringList folders();
 
 /// Every desktop entry in folders, ordered by desktop id; of entries with the same desktop id
-/// only the one in the first folder counts, Hidden ones included (they hide the others).
-QList<Application> read(const QStringList &folders);
+/// only the one in the first folder counts, Hidden ones included (they hide the others). Stops
+/// at the next file once cancelled is set. read adds to the list the folders it read,
+/// subfolders included.
+QList<Application> read(const QStringList &folders, const std::atomic_bool *cancelled = nullptr,
+                        QStringList *read = nullptr);
 
 } // namespace ApplicationCatalog

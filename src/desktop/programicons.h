@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 /// Finds which desktop entry's icon stands for the program a launch string starts, as desktops
@@ -35,14 +37,65 @@ private:
     QHash<QString, QString> m_byId;
 };
 
+/// Where named icons are looked for, as QIcon is set up; taken on the GUI thread, used on any.
+struct IconSearch {
+    QStringList themePaths;
+    QString theme;
+    QString fallbackTheme;
+    QStringList fallbackPaths;
+    bool svg = false;
+
+    static IconSearch current();
+};
+
+/// Finds the file of a named icon in the icon themes, as desktops do: the theme, the themes it
+/// inherits, hicolor, then the fallback folders. Its reading is bounded, so that a theme made to
+/// be huge or to inherit itself costs little. Reads files: never on the GUI thread. Use it on
+/// one thread at a time.
+class IconThemeLookup {
+public:
+    explicit IconThemeLookup(IconSearch search);
+    ~IconThemeLookup();
+
+    /// The file that shows the icon called name best at side pixels; empty when none does.
+    QString find(const QString &name, int side);
+
+    /// The most directories of one theme that are looked in.
+    static constexpr int MaxDirectories = 1024;
+    /// The most themes one lookup goes through.
+    static constexpr int MaxThemes = 16;
+
+private:
+    struct Theme;
+    const Theme &theme(const QString &name);
+    QString findIn(const Theme &theme, const QString &name, int side) const;
+
+    IconSearch m_search;
+    QHash<QString, Theme *> m_themes;
+    QHash<QString, QString> m_found;
+};
+
 namespace ProgramIcons {
 
 /// Makes named icons findable in every session: hicolor when the current theme is not
 /// installed, a fallback theme that exists, and the pixmaps folders among the fallback paths.
 void setUpThemeLookup();
 
-/// The icon that an Icon value names: the file for an absolute path, else the theme's icon of
-/// that name. A null icon when there is none. Only on the GUI thread.
-QIcon load(const QString &iconValue);
+/// The picture in the file at path, scaled to fit in side × side pixels. A null image when the
+/// file is not a regular file, too large, not a picture, or a picture of more than MaxPixels;
+/// the inflated text of a compressed SVG counts against MaxFileSize as well.
+QImage readPicture(const QString &path, int side);
+/// The most pixels of a picture that is scaled down to an icon; its whole is decoded first.
+constexpr qint64 MaxPixels = 4096 * 4096;
+/// The most bytes of an icon's file, and of its inflated text when compressed.
+constexpr qint64 MaxFileSize = 8 << 20;
+
+/// The picture that an Icon value names at side pixels: the file for an absolute path, else the
+/// themes' icon of that name. Reads files: never on the GUI thread.
+QImage picture(const QString &iconValue, int side, IconThemeLookup &themes);
+
+/// The icon that an Icon value names, read now with the themes as set up; a null icon when
+/// there is none. Bounded as picture() is, but it waits for the files: windows use IconLoader.
+QIcon load(const QString &iconValue, int side = 16);
 
 } // namespace ProgramIcons

@@ -296,6 +296,6 @@ void ButtonEditor::browse()
 
 void ButtonEditor::chooseInstalled()
 {
-    if (const std::optional<ProgramChoice> choice = chooseInstalledProgram(this))
+    if (const std::optional<ProgramChoice> choice = chooseInstalledProgram(this, m_catalog))
         setProgram(choice->name, choice->launchString);
 }

@@ -4,6 +4,7 @@
 
 struct ButtonEntry;
 class QCheckBox;
+class CatalogReader;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
     QString ownEntry() const { return m_entryPath; }
     /// Fills both fields, as a dropped or chosen program does.
     void setProgram(const QString &name, const QString &launchString);
+    /// The installed programs offered; without it they are read when asked for.
+    void setCatalog(CatalogReader *catalog) { m_catalog = catalog; }
 
     /// What a click on a button holding launchString would start, or why nothing would, in
     /// words for the user.
@@ -46,6 +49,7 @@ private:
     void updateStarts();
 
     int m_slot;
+    CatalogReader *m_catalog = nullptr;
     QLineEdit *m_name;
     QLineEdit *m_launch;
     QLabel *m_starts;

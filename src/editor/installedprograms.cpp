@@ -1,10 +1,13 @@
 #include "installedprograms.h"
 
 #include "applicationcatalog.h"
+#include "catalogreader.h"
 #include "desktopprogram.h"
+#include "iconloader.h"
 #include "programdrop.h"
 #include "programicons.h"
 
+#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -14,30 +17,120 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Role { PathRole = Qt::UserRole + 1, SearchRole };
 
+// The list's icons are this many points on a side.
+constexpr int IconSide = 24;
+
 } // namespace
 
-std::optional<ProgramChoice> chooseInstalledProgram(QWidget *parent)
+/// The applications listed, each with the Icon value whose icon is asked for only when a view
+/// shows its row.
+class InstalledProgramsModel : public QAbstractListModel {
+public:
+    struct Program {
+        QString name;
+        QString iconValue;
+        QString path;
+        QString search;
+        QString exec;
+    };
+    using IconOf = std::function<QIcon(const QString &iconValue)>;
+
+    InstalledProgramsModel(IconOf iconOf, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_iconOf(std::move(iconOf))
+    {}
+
+    void setPrograms(QList<Program> programs)
+    {
+        beginResetModel();
+        m_programs = std::move(programs);
+        m_rowsOf.clear();
+        for (int row = 0; row < m_programs.size(); ++row)
+            m_rowsOf[m_programs[row].iconValue].append(row);
+        endResetModel();
+    }
+
+    void iconLoaded(const QString &iconValue)
+    {
+        for (const int row : m_rowsOf.value(iconValue))
+            emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_programs.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_programs.size())
+            return {};
+        const Program &program = m_programs[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+            return program.name;
+        case Qt::DecorationRole:
+            return m_iconOf(program.iconValue);
+        case Qt::ToolTipRole:
+            return program.exec;
+        case PathRole:
+            return program.path;
+        case SearchRole:
+            return program.search;
+        default:
+            return {};
+        }
+    }
+
+private:
+    IconOf m_iconOf;
+    QList<Program> m_programs;
+    QHash<QString, QList<int>> m_rowsOf;
+};
+
+std::optional<ProgramChoice> chooseInstalledProgram(QWidget *parent, CatalogReader *catalog)
 {
-    InstalledProgramsDialog dialog(parent);
+    InstalledProgramsDialog dialog(parent, catalog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
 }
 
-InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent)
+InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent, CatalogReader *catalog)
     : QDialog(parent)
+    , m_catalog(catalog)
+    , m_reading(new QLabel(tr("Reading the installed programs…"), this))
     , m_search(new QLineEdit(this))
     , m_list(new QListView(this))
-    , m_programs(new QStandardItemModel(this))
+    , m_programs(nullptr)
     , m_shown(new QSortFilterProxyModel(this))
 {
+    ProgramIcons::setUpThemeLookup();
+    InstalledProgramsModel::IconOf iconOf;
+    if (m_catalog) {
+        // The views ask only for the rows they show; each icon follows from the worker.
+        m_icons = new IconLoader(this);
+        iconOf = [this](const QString &value) {
+            return m_icons->icon(value, qRound(IconSide * devicePixelRatioF()));
+        };
+    } else {
+        iconOf = [cache = std::make_shared<QHash<QString, QIcon>>()](const QString &value) {
+            const auto known = cache->constFind(value);
+            return known != cache->cend() ? *known
+                                          : *cache->insert(value, ProgramIcons::load(value, IconSide));
+        };
+    }
+    m_programs = new InstalledProgramsModel(std::move(iconOf), this);
+    if (m_icons)
+        connect(m_icons, &IconLoader::loaded, m_programs, &InstalledProgramsModel::iconLoaded);
+    m_reading->setObjectName(QStringLiteral("InstalledProgramsReading"));
+
     setObjectName(QStringLiteral("InstalledPrograms"));
     setWindowTitle(tr("Installed Programs"));
 
@@ -71,35 +164,53 @@ InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent)
     layout->addWidget(searchLabel);
     layout->addWidget(m_search);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_reading);
     layout->addWidget(buttons);
     resize(420, 480);
 
+    if (m_catalog) {
+        connect(m_catalog, &CatalogReader::changed, this, &InstalledProgramsDialog::fill);
+        m_catalog->start();
+    }
     fill();
-    filter({});
     m_search->setFocus();
 }
 
+InstalledProgramsDialog::~InstalledProgramsDialog() = default;
+
 void InstalledProgramsDialog::fill()
 {
-    ProgramIcons::setUpThemeLookup();
+    std::shared_ptr<const Catalog> read = m_catalog ? m_catalog->catalog() : nullptr;
+    QList<Application> own;
+    if (!m_catalog)
+        own = ApplicationCatalog::read(ApplicationCatalog::folders());
+    m_reading->setVisible(m_catalog && !read);
+    const QList<Application> &applications = read ? read->applications : own;
     const QString desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     const QString locale = DesktopLocale::messages();
-    const QList<Application> applications = ApplicationCatalog::read(ApplicationCatalog::folders());
+    QList<InstalledProgramsModel::Program> programs;
     for (const Application &application : applications) {
         if (!application.listedIn(desktops))
             continue;
         const QString name = application.entry.nameFor(locale);
-        auto *item = new QStandardItem(ProgramIcons::load(application.entry.icon), name);
-        item->setData(application.filePath, PathRole);
         // The search finds a program by its shown name, its name in English and its command.
-        item->setData(
-            QStringList{name, application.entry.name, application.id, application.entry.exec}.join(
-                u'\n'),
-            SearchRole);
-        item->setToolTip(application.entry.exec);
-        m_programs->appendRow(item);
+        programs.append(
+            {name, application.entry.icon, application.filePath,
+             QStringList{name, application.entry.name, application.id, application.entry.exec}.join(
+                 u'\n'),
+             application.entry.exec});
     }
+    const QString current = m_list->currentIndex().data(PathRole).toString();
+    m_programs->setPrograms(std::move(programs));
     m_shown->sort(0);
+    // A new read keeps the choice where it was.
+    for (int row = 0; !current.isEmpty() && row < m_shown->rowCount(); ++row) {
+        if (m_shown->index(row, 0).data(PathRole) == current) {
+            m_list->setCurrentIndex(m_shown->index(row, 0));
+            break;
+        }
+    }
+    filter(m_search->text());
 }
 
 void InstalledProgramsDialog::filter(const QString &text)

@@ -88,6 +88,7 @@ void SlotEditor::edit(int slot)
     auto *editor = new ButtonEditor(slot, m_names->entry(slot - 1), m_launches->entry(slot - 1),
                                     m_board->window());
     editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setCatalog(m_catalog);
     connect(editor, &QDialog::accepted, this, [this, editor] {
         ListHistory::Step step(m_names, tr("Edit Button %1").arg(editor->slot()));
         setSlot(editor->slot(), editor->name(), editor->launchString());

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CatalogReader;
 class LaunchBoard;
 class LaunchFeedback;
 class SlotList;
@@ -29,6 +30,8 @@ public:
     /// a list does not reach yet is refused, saying why at the button: the read would append
     /// the slot's own entries after the ones the edit filled in.
     void setListsReading(bool reading);
+    /// The installed programs that the button editor offers; it reads them itself without.
+    void setCatalog(CatalogReader *catalog) { m_catalog = catalog; }
 
 private:
     bool refusedDuringRead(int slot, int otherSlot = 0);
@@ -36,6 +39,7 @@ private:
     // list names it.
     void forgetOwnEntry(const QString &launchString);
 
+    CatalogReader *m_catalog = nullptr;
     LaunchBoard *m_board;
     SlotList *m_names;
     SlotList *m_launches;

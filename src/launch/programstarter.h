@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+/// The desktop ids, without ".desktop", of the desktop entries that start the program file
+/// program.
+using DesktopIdsOf = std::function<QStringList(const QString &program)>;
+
 /// What became of one start: the program runs, or why it does not, in words for the user.
 struct StartResult {
     bool started = false;
@@ -60,6 +64,9 @@ public:
     /// Where to tell, later and at most now and then, what the desktop lacks for bringing started
     /// programs up as asked.
     virtual void setNoticeHandler(PlacementNoticeHandler) {}
+    /// Where to find the desktop ids of the entries that start a program file, which its
+    /// windows may give as app id. Called on the GUI thread at each start: it reads no file.
+    virtual void setDesktopIds(DesktopIdsOf) {}
 };
 
 class ActivationTokenSource;

@@ -137,6 +137,11 @@ public:
         if (m_placer)
             m_placer->setNoticeHandler(std::move(handler));
     }
+    void setDesktopIds(DesktopIdsOf desktopIds) override
+    {
+        if (m_placer)
+            m_placer->setDesktopIds(std::move(desktopIds));
+    }
 
 private:
     // A start waiting for its token.

@@ -1,9 +1,6 @@
 #include "startwatch.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -13,8 +10,6 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
-
-#include "commandline.h"
 
 qint64 sessionOfProcess(qint64 pid)
 {
@@ -63,30 +58,14 @@ bool appIdNames(const QString &appId, const QStringList &names)
            QStringView(appId).sliced(dot + 1).compare(names.first(), Qt::CaseInsensitive) == 0;
 }
 
-QStringList appIdsOfProgram(const QString &program)
+QStringList appIdsOfProgram(const QString &program,
+                            const std::function<QStringList(const QString &)> &desktopIds)
 {
-    const QString fileName = QFileInfo(program).fileName();
-    QStringList names{fileName};
-    // Desktop files that start the same program give the id that toolkits announce.
-    for (const QString &folder :
-         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
-        const QDir dir(folder);
-        for (const QFileInfo &file :
-             dir.entryInfoList({QStringLiteral("*.desktop")}, QDir::Files)) {
-            QFile desktopFile(file.filePath());
-            if (!desktopFile.open(QIODevice::ReadOnly | QIODevice::Text))
-                continue;
-            while (!desktopFile.atEnd()) {
-                const QString line = QString::fromUtf8(desktopFile.readLine()).trimmed();
-                if (!line.startsWith(QLatin1String("Exec=")))
-                    continue;
-                const QStringList words = splitCommandLine(line.mid(5));
-                if (!words.isEmpty() && QFileInfo(words.first()).fileName() == fileName)
-                    names.append(file.completeBaseName());
-                break;
-            }
-        }
-    }
+    QStringList names{QFileInfo(program).fileName()};
+    // The desktop files that start the same program give the id that toolkits announce. They
+    // were read on a worker: a desktop file may be a pipe, or gigabytes long.
+    if (desktopIds)
+        names += desktopIds(program);
     names.removeDuplicates();
     return names;
 }

@@ -51,8 +51,10 @@ int startOfAppId(const std::vector<WatchedStart> &starts, const QString &appId, 
 /// domain ending in the first of them, the program's file name ("org.example.editor").
 bool appIdNames(const QString &appId, const QStringList &names);
 
-/// The names a program started from the file program may give its windows as app id.
-QStringList appIdsOfProgram(const QString &program);
+/// The names a program started from the file program may give its windows as app id: its file
+/// name and the desktop ids that desktopIds gives for it. Reads no file.
+QStringList appIdsOfProgram(const QString &program,
+                            const std::function<QStringList(const QString &)> &desktopIds = {});
 
 /// The sessions that still have a process running, or nothing when that cannot be told. A process
 /// that has ended but is not yet reaped does not count: it can show no window any more.

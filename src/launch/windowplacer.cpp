@@ -35,6 +35,12 @@ public:
             placer->setNoticeHandler(handler);
     }
 
+    void setDesktopIds(DesktopIdsOf desktopIds) override
+    {
+        for (const auto &placer : m_placers)
+            placer->setDesktopIds(desktopIds);
+    }
+
 private:
     std::vector<std::unique_ptr<WindowPlacer>> m_placers;
 };

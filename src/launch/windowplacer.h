@@ -1,6 +1,7 @@
 #pragma once
 
 #include "placementnotice.h"
+#include "programstarter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,9 @@ public:
     /// Where to tell what the desktop lacks for placing windows; placers that never lack
     /// anything ignore it.
     virtual void setNoticeHandler(PlacementNoticeHandler) {}
+    /// Where the desktop ids of a program's entries are found; placers that know windows by
+    /// their process alone ignore it.
+    virtual void setDesktopIds(DesktopIdsOf) {}
 };
 
 /// The placer for the window system that the application runs on, or none where it has none.

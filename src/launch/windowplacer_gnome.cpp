@@ -47,6 +47,7 @@ public:
     {
         m_noticeHandler = std::move(handler);
     }
+    void setDesktopIds(DesktopIdsOf desktopIds) override { m_desktopIds = std::move(desktopIds); }
 
 private:
     void ask(const WatchedStart &start);
@@ -62,6 +63,7 @@ private:
 
     QDBusConnection m_bus = QDBusConnection::sessionBus();
     PlacementNoticeHandler m_noticeHandler;
+    DesktopIdsOf m_desktopIds;
     // No GNOME Shell on the bus: there is nothing to ask.
     bool m_noShell = false;
     bool m_told = false;
@@ -74,7 +76,7 @@ void GnomeWindowPlacer::watch(qint64 pid, const QString &program, bool maximize)
     if (!maximize || m_noShell || !m_bus.isConnected())
         return;
     WatchedStart start{pid, {}, 0, {}};
-    for (const QString &name : appIdsOfProgram(program))
+    for (const QString &name : appIdsOfProgram(program, m_desktopIds))
         if (!name.isEmpty() && name.size() <= MaxAppIdLength && start.names.size() < MaxAppIds)
             start.names.append(name);
     start.age.start();

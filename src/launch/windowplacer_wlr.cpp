@@ -21,6 +21,7 @@ public:
 
     QByteArray nextStartupId() override { return {}; }
     void watch(qint64 pid, const QString &program, bool maximize) override;
+    void setDesktopIds(DesktopIdsOf desktopIds) override { m_desktopIds = std::move(desktopIds); }
 
 private:
     struct Toplevel {
@@ -39,6 +40,7 @@ private:
     std::map<wl_proxy *, Toplevel> m_toplevels;
     quint64 m_announced = 0;
     QTimer m_expiry;
+    DesktopIdsOf m_desktopIds;
 };
 
 WlrWindowPlacer::WlrWindowPlacer(std::unique_ptr<WaylandClient> client,
@@ -70,7 +72,7 @@ WlrWindowPlacer::~WlrWindowPlacer()
 
 void WlrWindowPlacer::watch(qint64 pid, const QString &program, bool maximize)
 {
-    m_starts.push_back({pid, appIdsOfProgram(program), m_announced, {}, maximize});
+    m_starts.push_back({pid, appIdsOfProgram(program, m_desktopIds), m_announced, {}, maximize});
     m_starts.back().age.start();
     m_expiry.start();
 }

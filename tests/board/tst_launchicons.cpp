@@ -3,17 +3,102 @@
 #include "launchicons.h"
 #include "slotlist.h"
 #include "testsupport.h"
+#include "watchdog.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
+
+// Compresses what write(more) gives, a piece at a time, as gzip or as zlib data; the whole is
+// never in memory.
+QByteArray deflated(bool gzip, const std::function<bool(QByteArray &)> &write)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    QByteArray piece;
+    bool more = true;
+    while (more) {
+        piece.clear();
+        more = write(piece);
+        stream.next_in = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_in = uInt(piece.size());
+        int result = Z_OK;
+        do {
+            char buffer[65536];
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, more ? Z_NO_FLUSH : Z_FINISH);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0 || (!more && result != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const auto number = [&chunk](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char(value >> shift));
+    };
+    number(quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    chunk += typed;
+    number(
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
+    return chunk;
+}
+
+// A PNG of side × side grey pixels, a few hundred kilobytes however large side is.
+QByteArray largePng(int side)
+{
+    QByteArray header;
+    for (const int value : {side, side})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char(value >> shift));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB
+    int rows = 0;
+    const QByteArray row = QByteArray(1, '\0') + QByteArray(side * 3, '\x80');
+    const QByteArray data = deflated(false, [&](QByteArray &piece) {
+        for (int i = 0; i < 64 && rows < side; ++i, ++rows)
+            piece += row;
+        return rows < side;
+    });
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data) +
+           pngChunk("IEND", {});
+}
+
+// An SVG that inflates to more than mib MiB of comment.
+QByteArray svgzBomb(int mib)
+{
+    int written = -1;
+    return deflated(true, [&](QByteArray &piece) {
+        if (written < 0)
+            piece = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><!--)";
+        else if (written < mib)
+            piece = QByteArray(1 << 20, ' ');
+        else
+            piece = "--><rect width=\"16\" height=\"16\" fill=\"red\"/></svg>";
+        return ++written <= mib;
+    });
+}
 
 int pixelsOf(const QImage &image, const QColor &colour, const QRect &area)
 {
@@ -44,6 +129,11 @@ private slots:
     void followTheApplicationsFolder();
     void paintedWithTheCaption();
     void aDesktopEntryShowsItsOwnIcon();
+    void hostileIconsNeverHoldTheWindow_data();
+    void hostileIconsNeverHoldTheWindow();
+    void hugeThemeIsLookedUpAside();
+    void followSubfoldersAndMissingFolders();
+    void closingWhileReadingIsPrompt();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -225,6 +315,186 @@ void TestLaunchIcons::paintedWithTheCaption()
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), caption);
     QCOMPARE(withIcon->text(), caption);
+}
+
+void TestLaunchIcons::hostileIconsNeverHoldTheWindow_data()
+{
+    // icon: the file each of slots 2 to 9 names, in the user's icon theme or by its path.
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("FIFO in the theme") << "pipe-app" << QByteArray("fifo");
+    QTest::newRow("FIFO by its path") << "/pipe.png" << QByteArray("fifo");
+    QTest::newRow("5600 pixels square") << "/large.png" << largePng(5600);
+    QTest::newRow("large in the theme") << "large-app" << largePng(5600);
+    QTest::newRow("svgz of 256 MiB") << "/bomb.svgz" << svgzBomb(256);
+}
+
+void TestLaunchIcons::hostileIconsNeverHoldTheWindow()
+{
+    QFETCH(QString, icon);
+    QFETCH(QByteArray, contents);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    const QString theme = dir.filePath(QStringLiteral("icons/hicolor"));
+    QVERIFY(QDir().mkpath(apps));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/apps")));
+    put(theme + QStringLiteral("/index.theme"),
+        "[Icon "
+        "Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n");
+    QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("icons"))});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackSearchPaths({});
+
+    const bool named = !icon.startsWith(u'/');
+    const QString file =
+        named ? theme + QStringLiteral("/16x16/apps/") + icon + QStringLiteral(".png")
+              : dir.path() + icon;
+    if (contents == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        put(file, contents);
+    QStringList launches{QStringLiteral("/opt/red/redprog")};
+    put(apps + QStringLiteral("/red.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Red\nExec=/opt/red/redprog\nIcon=" +
+            path(QStringLiteral("red.png")).toUtf8() + '\n');
+    // Eight programs, each with a copy of the picture of its own.
+    for (int i = 2; i <= 9; ++i) {
+        QString value = named ? icon : file;
+        if (i > 2 && contents != "fifo") {
+            value = named ? icon + QString::number(i) : file + QString::number(i);
+            QVERIFY(QFile::copy(file, named ? theme + QStringLiteral("/16x16/apps/") + value +
+                                                  QStringLiteral(".png")
+                                            : value));
+        }
+        const QByteArray program = "/opt/hostile/prog" + QByteArray::number(i);
+        put(apps + QStringLiteral("/prog%1.desktop").arg(i),
+            "[Desktop Entry]\nType=Application\nName=H\nExec=" + program +
+                "\nIcon=" + value.toUtf8() + '\n');
+        launches.append(QString::fromUtf8(program));
+    }
+    m_launches->removeAll();
+    m_launches->append(launches);
+
+    QVERIFY(PeakMemory::reset() || PeakMemory::mib() < 0);
+    const qint64 before = PeakMemory::mib();
+    {
+        const Watchdog watchdog(60, "the window showing hostile icons");
+        m_board->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+        LaunchIcons icons(m_board.get(), m_launches.get(), {apps});
+        icons.start();
+        QTRY_VERIFY_WITH_TIMEOUT(icons.isCurrent(), 30000);
+        // The paint, which waited for the pipe for good.
+        m_board->grab();
+        QVERIFY(iconIs(1, Qt::red));
+        for (int slot = 2; slot <= 9; ++slot)
+            QVERIFY2(iconIs(slot, QColor()), qPrintable(QString::number(slot)));
+    }
+    // Not even one of the pictures decoded whole, nor the drawing inflated.
+    if (before >= 0)
+        QVERIFY2(PeakMemory::mib() < 200, qPrintable(QString::number(PeakMemory::mib())));
+    QIcon::setThemeSearchPaths({});
+}
+
+void TestLaunchIcons::hugeThemeIsLookedUpAside()
+{
+    // The user's hicolor lists 20000 folders and inherits a theme that inherits it back; none
+    // of the 88 programs' icons is there.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    QVERIFY(QDir().mkpath(apps));
+    QByteArray index = "[Icon Theme]\nName=Hicolor\nInherits=loop\nDirectories=";
+    QByteArray groups;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray folder = "d" + QByteArray::number(i);
+        index += (i ? "," : "") + folder;
+        groups += "\n[" + folder + "]\nSize=16\nType=Fixed\n";
+        QVERIFY(
+            QDir().mkpath(dir.filePath(QStringLiteral("icons/hicolor/") + QLatin1String(folder))));
+    }
+    put(dir.filePath(QStringLiteral("icons/hicolor/index.theme")), index + '\n' + groups);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("icons/loop"))));
+    put(dir.filePath(QStringLiteral("icons/loop/index.theme")),
+        "[Icon Theme]\nName=Loop\nInherits=hicolor\nDirectories=\n");
+    QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("icons"))});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackSearchPaths({});
+    QStringList launches;
+    for (int i = 1; i <= 88; ++i) {
+        const QByteArray program = "/opt/missing/prog" + QByteArray::number(i);
+        put(apps + QStringLiteral("/prog%1.desktop").arg(i),
+            "[Desktop Entry]\nType=Application\nName=M\nExec=" + program + "\nIcon=missing-" +
+                QByteArray::number(i) + '\n');
+        launches.append(QString::fromUtf8(program));
+    }
+    m_launches->removeAll();
+    m_launches->append(launches);
+
+    m_board->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+    const Watchdog watchdog(120, "looking up icons in a huge theme");
+    LaunchIcons icons(m_board.get(), m_launches.get(), {apps});
+    // The event loop turns all along: no gap of seconds between two turns.
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setInterval(20);
+    connect(&beat, &QTimer::timeout, this,
+            [&] { longest = std::max(longest, sinceLast.restart()); });
+    sinceLast.start();
+    beat.start();
+    icons.start();
+    QTRY_VERIFY_WITH_TIMEOUT(icons.isCurrent(), 100000);
+    longest = std::max(longest, sinceLast.elapsed());
+    QVERIFY2(longest < 3000, qPrintable(QString::number(longest)));
+    QVERIFY(iconIs(1, QColor()));
+    QIcon::setThemeSearchPaths({});
+}
+
+void TestLaunchIcons::followSubfoldersAndMissingFolders()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    const QString missing = dir.filePath(QStringLiteral("later/share/applications"));
+    QVERIFY(QDir().mkpath(apps + QStringLiteral("/wine/Programs")));
+    LaunchIcons icons(m_board.get(), m_launches.get(), {apps, missing});
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    QVERIFY(iconIs(2, QColor()));
+    QVERIFY(iconIs(1, QColor()));
+
+    // Installed into a subfolder that was there: as Wine installs programs.
+    put(apps + QStringLiteral("/wine/Programs/none.desktop"),
+        "[Desktop Entry]\nType=Application\nName=N\nExec=/opt/none/noneprog\nIcon=" +
+            path(QStringLiteral("blue.png")).toUtf8() + '\n');
+    QTRY_VERIFY_WITH_TIMEOUT(iconIs(2, Qt::blue), 10000);
+
+    // Into a folder that did not exist when the window opened.
+    QVERIFY(QDir().mkpath(missing));
+    put(missing + QStringLiteral("/red.desktop"),
+        "[Desktop Entry]\nType=Application\nName=R\nExec=/opt/red/redprog\nIcon=" +
+            path(QStringLiteral("red.png")).toUtf8() + '\n');
+    QTRY_VERIFY_WITH_TIMEOUT(iconIs(1, Qt::red), 10000);
+}
+
+void TestLaunchIcons::closingWhileReadingIsPrompt()
+{
+    // A link to the root makes the read go through every file of the machine.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    QVERIFY(QDir().mkpath(apps));
+    QVERIFY(QFile::link(QStringLiteral("/"), apps + QStringLiteral("/everything")));
+    auto icons = std::make_unique<LaunchIcons>(m_board.get(), m_launches.get(), QStringList{apps});
+    icons->start();
+    QTest::qWait(300);
+    QVERIFY(!icons->isCurrent());
+    const Watchdog watchdog(5, "closing while the applications are read");
+    icons.reset();
 }
 
 QTEST_MAIN(TestLaunchIcons)

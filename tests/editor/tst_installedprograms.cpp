@@ -1,6 +1,8 @@
+#include "catalogreader.h"
 #include "commandline.h"
 #include "datainputpanel.h"
 #include "desktopentry.h"
+#include "iconloader.h"
 #include "installedprograms.h"
 #include "listsframe.h"
 #include "testsupport.h"
@@ -12,6 +14,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +29,7 @@ private slots:
     void cancelChoosesNothing();
     void refusedEntrySaysWhy_data();
     void refusedEntrySaysWhy();
+    void sharesTheCatalogAndLoadsShownIconsOnly();
 
 private:
     QStringList shownNames(const InstalledProgramsDialog &dialog) const;
@@ -214,6 +218,46 @@ void TestInstalledPrograms::refusedEntrySaysWhy()
     QVERIFY(balloon);
     QVERIFY(balloon->isVisible());
     QVERIFY2(balloon->text().contains(reason), qPrintable(balloon->text()));
+}
+
+void TestInstalledPrograms::sharesTheCatalogAndLoadsShownIconsOnly()
+{
+    // Thousands of programs, each with an icon of its own, in folders the desktop's variables
+    // do not name: only the catalog given knows them.
+    const QString apps = m_dir.filePath(QStringLiteral("many/applications"));
+    QVERIFY(QDir().mkpath(apps));
+    const QString red = m_dir.filePath(QStringLiteral("painter.png"));
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(4, '0');
+        put(apps + QStringLiteral("/p%1.desktop").arg(QLatin1String(number)),
+            "[Desktop Entry]\nType=Application\nName=Program " + number + "\nExec=prog" + number +
+                "\nIcon=" + m_dir.filePath(QStringLiteral("many/../painter.png")).toUtf8() + "?" +
+                number + '\n');
+    }
+    // The first row's icon is a real one.
+    put(apps + QStringLiteral("/a.desktop"),
+        "[Desktop Entry]\nType=Application\nName=A First\nExec=afirst\nIcon=" + red.toUtf8() +
+            '\n');
+    CatalogReader catalog({apps});
+    QSignalSpy read(&catalog, &CatalogReader::changed);
+    catalog.start();
+    QVERIFY(read.wait(20000));
+
+    InstalledProgramsDialog dialog(nullptr, &catalog);
+    auto *icons = dialog.findChild<IconLoader *>();
+    QVERIFY(icons);
+    QSignalSpy loaded(icons, &IconLoader::loaded);
+    QCOMPARE(dialog.list()->model()->rowCount(), 3001);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(!icons->isLoading() && loaded.count() > 0);
+    QTest::qWait(100);
+    QTRY_VERIFY(!icons->isLoading());
+    // The rows in view, not the thousands.
+    QVERIFY2(loaded.count() <= 100, qPrintable(QString::number(loaded.count())));
+    const QIcon first = dialog.list()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    QVERIFY(!first.isNull());
+    QCOMPARE(first.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestInstalledPrograms)

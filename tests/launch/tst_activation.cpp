@@ -2,12 +2,15 @@
 #include "childenvironment.h"
 #include "programstarter.h"
 #include "startwatch.h"
+#include "watchdog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +68,7 @@ private slots:
     void watchEnds_data();
     void watchEnds();
     void sessionsOfRealProcesses();
+    void appIdsReadNoDesktopFile();
 };
 
 void TestActivation::environment_data()
@@ -278,6 +282,33 @@ void TestActivation::sessionsOfRealProcesses()
     QVERIFY(sessionIsAlive(getsid(0)));
     // Far above any pid the kernel hands out.
     QVERIFY(!sessionIsAlive(qint64(1) << 40));
+}
+
+void TestActivation::appIdsReadNoDesktopFile()
+{
+    // Called at every start on the window's thread: a desktop file that is a link to a pipe,
+    // which no writer ever opens, must not hold it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("applications"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600),
+             0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("pipe")),
+                        dir.filePath(QStringLiteral("applications/viewer.desktop"))));
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    {
+        const Watchdog watchdog(10, "the app ids of a program");
+        QCOMPARE(appIdsOfProgram(QStringLiteral("/usr/bin/viewer")), QStringList{"viewer"});
+    }
+    qputenv("XDG_DATA_HOME", home);
+    // The ids come from the catalog read on a worker.
+    const auto ids = [](const QString &program) {
+        return program == u"/usr/bin/viewer" ? QStringList{"org.example.Viewer", "viewer"}
+                                             : QStringList{};
+    };
+    QCOMPARE(appIdsOfProgram(QStringLiteral("/usr/bin/viewer"), ids),
+             (QStringList{"viewer", "org.example.Viewer"}));
 }
 
 QTEST_MAIN(TestActivation)

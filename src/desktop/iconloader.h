@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+
+/// Loads the icons that Icon values name on a worker thread, one at a time, each decoded at the
+/// size it is shown at and kept as that one small pixmap. Nothing the GUI thread does with them
+/// reads a file, so a painted icon can never wait for one.
+class IconLoader : public QObject {
+    Q_OBJECT
+
+public:
+    /// Looks icons up in the themes as QIcon is set up now.
+    explicit IconLoader(QObject *parent = nullptr);
+    /// Drops the icons not yet loaded, and waits only for the one being loaded.
+    ~IconLoader() override;
+
+    /// The icon iconValue names at side pixels: null while it is loaded (loaded() tells when it
+    /// is there) or when there is none.
+    QIcon icon(const QString &iconValue, int side);
+    /// Whether an icon asked for is still being loaded.
+    bool isLoading() const { return !m_waiting.isEmpty(); }
+    /// Whether the icon of iconValue at side pixels is being loaded.
+    bool isLoading(const QString &iconValue, int side) const;
+    /// Forgets the icons loaded, as when the files may have changed.
+    void clear();
+
+signals:
+    /// The icon of iconValue has been loaded, or found missing.
+    void loaded(const QString &iconValue);
+
+private:
+    struct Shared;
+    void arrived(const QString &key, const QString &iconValue, const QImage &image);
+
+    std::shared_ptr<Shared> m_shared;
+    QThreadPool m_worker;
+    QHash<QString, QIcon> m_icons;
+    QSet<QString> m_waiting;
+};

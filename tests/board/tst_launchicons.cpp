@@ -412,8 +412,10 @@ void TestLaunchIcons::hugeThemeIsLookedUpAside()
         const QByteArray folder = "d" + QByteArray::number(i);
         index += (i ? "," : "") + folder;
         groups += "\n[" + folder + "]\nSize=16\nType=Fixed\n";
-        QVERIFY(
-            QDir().mkpath(dir.filePath(QStringLiteral("icons/hicolor/") + QLatin1String(folder))));
+        // Every tenth is there too.
+        if (i % 10 == 0)
+            QVERIFY(QDir().mkpath(
+                dir.filePath(QStringLiteral("icons/hicolor/") + QLatin1String(folder))));
     }
     put(dir.filePath(QStringLiteral("icons/hicolor/index.theme")), index + '\n' + groups);
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("icons/loop"))));

@@ -155,6 +155,15 @@ void TestProgramStarter::failures_data()
                                   << "names no program";
     QTest::newRow("missing file") << "/nonexistent/program"
                                   << "/nonexistent/program: no such file";
+    // Started without a shell, "~" is a plain letter: the reason says so and how to write it.
+    QTest::newRow("home as ~") << "~/bin/pellumo-tool --x"
+                               << "~/bin/pellumo-tool: “~” is not expanded: write the full path, "
+                                  "such as " +
+                                      QDir::homePath() +
+                                      "/bin/pellumo-tool, or start it through a shell, as in sh "
+                                      "-c \"~/bin/pellumo-tool\"";
+    QTest::newRow("another user's ~") << "~nobody/tool"
+                                      << "“~” is not expanded: write the full path, or start it";
     QTest::newRow("not on PATH") << "pellumo-no-such-program --x"
                                  << "pellumo-no-such-program: no such program on PATH";
     QTest::newRow("folder") << "<folder>"

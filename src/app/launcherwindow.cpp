@@ -204,6 +204,8 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_board, &LaunchBoard::emptyRequested, slotEditor, &SlotEditor::empty);
     connect(m_board, &LaunchBoard::swapRequested, slotEditor, &SlotEditor::swap);
     connect(m_store, &ListStore::readingChanged, slotEditor, &SlotEditor::setListsReading);
+    m_board->gestures()->setEmptyCheck(
+        [slotEditor](int slot) { return slotEditor->isEmpty(slot); });
     connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
     // Data, Exit has saved both lists: it closes without a question.
     connect(data, &DataMenu::exitRequested, this, [this] {

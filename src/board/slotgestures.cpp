@@ -56,9 +56,11 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos, bool fromKeyboa
         connect(item, &QAction::triggered, this, action);
     };
     add("editButton", tr("&Edit Button %1…").arg(slot), [this, slot] { emit editRequested(slot); });
-    add("startButton", tr("&Start"), [this, slot] { m_board->button(slot)->click(); });
-    add("emptyButton", tr("E&mpty Button %1").arg(slot),
-        [this, slot] { emit emptyRequested(slot); });
+    if (!m_isEmpty || !m_isEmpty(slot)) {
+        add("startButton", tr("&Start"), [this, slot] { m_board->button(slot)->click(); });
+        add("emptyButton", tr("E&mpty Button %1").arg(slot),
+            [this, slot] { emit emptyRequested(slot); });
+    }
     m_menu->addSeparator();
     // Dragging is for the mouse; this is the same swap for the keyboard.
     add("swapButton", tr("S&wap with Button…"), [this, slot] { askSwap(slot); });

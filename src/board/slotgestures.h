@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class LaunchBoard;
 class QAbstractButton;
 class QAction;
@@ -28,6 +30,10 @@ public:
     QMenu *menu() const { return m_menu; }
     /// Items shown at the end of every context menu, after a separator: the window's own.
     void setTrailingActions(const QList<QAction *> &actions) { m_trailing = actions; }
+
+    /// Tells whether a slot is empty already, so that its menu offers neither starting nor
+    /// emptying it. Without one, every slot counts as filled.
+    void setEmptyCheck(std::function<bool(int slot)> isEmpty) { m_isEmpty = std::move(isEmpty); }
 
     /// What a drag of slot's button carries. Only the buttons of this board, in this process,
     /// take it.
@@ -55,4 +61,5 @@ private:
     QPoint m_pressedAt;
     QPointer<QAbstractButton> m_pressed;
     QList<QAction *> m_trailing;
+    std::function<bool(int)> m_isEmpty;
 };

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -41,6 +42,14 @@ QLineEdit *oneLineField(QWidget *parent, const char *name, const QString &text)
 QString shownArgument(const QString &argument)
 {
     return u'“' + DisplayText::bounded(argument) + u'”';
+}
+
+// Browse…'s folder of the last program chosen; kept for the whole run, so that filling several
+// buttons from one folder opens there each time.
+QString &lastBrowsedFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 } // namespace
@@ -121,6 +130,7 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     updateIcon();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(buttons);
@@ -270,19 +280,29 @@ void ButtonEditor::updateStarts()
         field->setEnabled(own);
 }
 
+QString ButtonEditor::programsFolder()
+{
+    const QString last = lastBrowsedFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+}
+
 void ButtonEditor::browse()
 {
-    // Starts where the current program is, when that is a file.
-    const QStringList words = splitCommandLine(m_launch->text());
-    const QFileInfo current(lookUpProgram(words.value(0)).file);
+    // Starts where the current program is, when the launch string names it by its path: a
+    // program found on PATH would open a system folder that is seldom what is looked for.
+    const QString program = splitCommandLine(m_launch->text()).value(0);
+    const QFileInfo current(program.contains(u'/') ? lookUpProgram(program).file : QString());
     QFileDialog dialog(this, tr("Choose a Program for Button %1").arg(m_slot),
-                       current.isFile() ? current.absolutePath() : QString());
+                       current.isFile() ? current.absolutePath() : programsFolder());
     dialog.setObjectName(QStringLiteral("browseDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
+    lastBrowsedFolder() = QFileInfo(path).absolutePath();
+    // Enter now accepts what was chosen.
+    m_ok->setFocus();
     if (const std::optional<ProgramChoice> program = ProgramDrop::programAt(path)) {
         // A desktop entry or a program, as a drop gives it; a name already typed stays.
         setProgram(m_name->text().isEmpty() ? program->name : m_name->text(),
@@ -296,6 +316,10 @@ void ButtonEditor::browse()
 
 void ButtonEditor::chooseInstalled()
 {
-    if (const std::optional<ProgramChoice> choice = chooseInstalledProgram(this, m_catalog))
-        setProgram(choice->name, choice->launchString);
+    const std::optional<ProgramChoice> choice = chooseInstalledProgram(this, m_catalog);
+    if (!choice)
+        return;
+    setProgram(choice->name, choice->launchString);
+    // Enter now accepts the choice, rather than opening the list again.
+    m_ok->setFocus();
 }

@@ -38,6 +38,9 @@ public:
     static QString describeStart(const QString &launchString);
 
     void accept() override;
+    /// Where Browse… opens when the launch string names no file by its path: the folder of
+    /// the last program browsed to while the program runs, else the home folder.
+    static QString programsFolder();
 
 private:
     ButtonEntry entry() const;
@@ -62,4 +65,5 @@ private:
     QCheckBox *m_maximized;
     QString m_entryPath;
     QString m_result;
+    QPushButton *m_ok;
 };

@@ -102,6 +102,14 @@ void SlotEditor::empty(int slot)
     setSlot(slot, QString(), QString());
 }
 
+bool SlotEditor::isEmpty(int slot) const
+{
+    // An entry a list lacks reads as empty; the caption counts, since a slot past the lists'
+    // ends still shows one until emptied.
+    return m_names->entry(slot - 1).isEmpty() && m_launches->entry(slot - 1).isEmpty() &&
+           m_board->caption(slot).isEmpty();
+}
+
 void SlotEditor::swap(int slot, int otherSlot)
 {
     if (slot == otherSlot || refusedDuringRead(slot, otherSlot))

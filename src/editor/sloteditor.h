@@ -24,6 +24,8 @@ public:
     void edit(int slot);
     /// Sets both entries of slot to the empty text: the button then starts nothing.
     void empty(int slot);
+    /// Whether emptying slot would change nothing: no name, no launch string, no caption.
+    bool isEmpty(int slot) const;
     /// Exchanges the entries of two slots in both lists, and their captions.
     void swap(int slot, int otherSlot);
     /// A read of the list files begins (true) or ends (false). Meanwhile an edit of a slot that

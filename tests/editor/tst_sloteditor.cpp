@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -49,6 +50,7 @@ struct Window {
         QObject::connect(board, &LaunchBoard::editRequested, &editor, &SlotEditor::edit);
         QObject::connect(board, &LaunchBoard::emptyRequested, &editor, &SlotEditor::empty);
         QObject::connect(board, &LaunchBoard::swapRequested, &editor, &SlotEditor::swap);
+        board->gestures()->setEmptyCheck([this](int slot) { return editor.isEmpty(slot); });
         lists->move(0, 700);
         host.resize(1000, 1000);
         lists->names()->append(names);
@@ -231,6 +233,26 @@ void TestSlotEditor::emptyButtonStartsNothing()
     QCOMPARE(window.names(), (QStringList{"", "two", "", ""}));
     QCOMPARE(window.launches(), (QStringList{"", "/bin/two", "", ""}));
     QCOMPARE(window.board->caption(2), "two");
+
+    // An empty slot's menu offers no start and no emptying; editing and swapping stay.
+    const auto offered = [&](int slot) {
+        QMenu *menu =
+            window.board->gestures()->showMenu(slot, window.board->button(slot)->mapToGlobal({}));
+        QStringList names;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                names.append(action->objectName());
+        menu->hide();
+        return names;
+    };
+    const QStringList all{"editButton", "startButton", "emptyButton", "swapButton"};
+    QCOMPARE(offered(4), (QStringList{"editButton", "swapButton"}));
+    QCOMPARE(offered(1), (QStringList{"editButton", "swapButton"}));
+    QCOMPARE(offered(2), all);
+    // Past the lists' ends a slot still shows its caption, which emptying would take away.
+    QCOMPARE(offered(9), all);
+    window.lists->launches()->setEntry(3, "/bin/four");
+    QCOMPARE(offered(4), all);
 }
 
 void TestSlotEditor::browseQuotesAPathWithBlanks()
@@ -243,8 +265,10 @@ void TestSlotEditor::browseQuotesAPathWithBlanks()
     ButtonEditor editor(3, QString(), "sh");
     editor.show();
     auto *browse = editor.findChild<QPushButton *>("browse");
+    QString openedIn;
     QVERIFY(answerModal<QFileDialog>([&] { browse->click(); },
                                      [&](QFileDialog *dialog) {
+                                         openedIn = dialog->directory().absolutePath();
                                          dialog->selectFile(program);
                                          static_cast<QDialog *>(dialog)->accept();
                                      }));
@@ -252,6 +276,19 @@ void TestSlotEditor::browseQuotesAPathWithBlanks()
     // An empty name is filled with the program's; the line says what it starts.
     QCOMPARE(field(&editor, "name")->text(), "run it");
     QVERIFY(editor.findChild<QLabel *>("starts")->text().startsWith("A click starts “"));
+    // A program found on PATH is no place to browse from: the first browse opens at home, the
+    // next where the last program was chosen; Enter then accepts.
+    QCOMPARE(openedIn, QDir::homePath());
+    QCOMPARE(editor.focusWidget(),
+             editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    ButtonEditor next(4, QString(), "sh");
+    next.show();
+    QVERIFY(answerModal<QFileDialog>([&] { next.findChild<QPushButton *>("browse")->click(); },
+                                     [&](QFileDialog *dialog) {
+                                         openedIn = dialog->directory().absolutePath();
+                                         dialog->reject();
+                                     }));
+    QCOMPARE(openedIn, QFileInfo(program).absolutePath());
 }
 
 void TestSlotEditor::installedProgramFillsBothFields()
@@ -280,6 +317,9 @@ void TestSlotEditor::installedProgramFillsBothFields()
     QCOMPARE(field(&editor, "launchString")->text(), "\"/opt/Foo Viewer/fooview\" --new");
     QCOMPARE(ProgramDrop::programAt(data.filePath("applications/viewer.desktop"))->launchString,
              field(&editor, "launchString")->text());
+    // Enter accepts the choice rather than opening the list again.
+    QCOMPARE(editor.focusWidget(),
+             editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
 }
 
 void TestSlotEditor::installedTerminalProgramGivesItsDesktopId()

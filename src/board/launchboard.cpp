@@ -16,6 +16,10 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(Layout::rect(240, 120, 11415, 5775));
     setFont(Layout::font(9.75, true));
+    // Screen readers announce the grid as what it is, with its shape; the buttons keep their
+    // captions as names.
+    setAccessibleName(tr("Launch buttons"));
+    setAccessibleDescription(tr("%1 rows of %2 buttons").arg(SlotCount / Columns).arg(Columns));
 
     // One font object for all the buttons: each copy of it shares its resolved font engine.
     const QFont buttonFont = Layout::defaultFont();
@@ -26,6 +30,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
         button->setObjectName(button->text());
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
         button->setFont(buttonFont);
+        button->setAccessibleDescription(position(slot));
         m_buttons->addButton(button, slot);
         m_slots[slot] = button;
     }
@@ -35,6 +40,11 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     connect(m_gestures, &SlotGestures::editRequested, this, &LaunchBoard::editRequested);
     connect(m_gestures, &SlotGestures::emptyRequested, this, &LaunchBoard::emptyRequested);
     connect(m_gestures, &SlotGestures::swapRequested, this, &LaunchBoard::swapRequested);
+}
+
+QString LaunchBoard::position(int slot)
+{
+    return tr("Row %1, column %2").arg((slot - 1) / Columns + 1).arg((slot - 1) % Columns + 1);
 }
 
 QAbstractButton *LaunchBoard::button(int slot) const

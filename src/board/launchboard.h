@@ -24,6 +24,8 @@ public:
     /// The launch button of slot (1 to 88), or nullptr for any other number.
     QAbstractButton *button(int slot) const;
     QString caption(int slot) const;
+    /// Where slot's button stands, in words for screen readers: "Row 2, column 3".
+    static QString position(int slot);
     void setCaption(int slot, const QString &caption);
 
     /// Captions buttons 1 to n from the first n names, n being at most 88; every other button

@@ -48,7 +48,10 @@ void LaunchToolTips::update()
         QAbstractButton *button = m_board->button(slot);
         const QString description = m_launcher->describe(slot);
         // An unchanged tooltip is not set again, which would tell accessibility it changed.
-        if (button->toolTip() != description)
-            button->setToolTip(description);
+        if (button->toolTip() == description)
+            continue;
+        button->setToolTip(description);
+        // A description of its own hides the tooltip from screen readers: it is said with it.
+        button->setAccessibleDescription(LaunchBoard::position(slot) + u'\n' + description);
     }
 }

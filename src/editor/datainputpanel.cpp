@@ -47,6 +47,17 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     m_namesOption->setText(tr("Button Names"));
     m_launchesOption->setText(tr("Launch Path"));
     m_namesOption->setChecked(true);
+    // Screen readers say what each button does; the entry box is named by its heading.
+    m_heading->setBuddy(m_entry);
+    m_entry->setAccessibleName(m_heading->text());
+    m_add->setAccessibleDescription(
+        tr("Adds the entry box's text as the last entry of the chosen list"));
+    m_delete->setAccessibleDescription(tr("Removes the selected entry of the chosen list"));
+    m_edit->setAccessibleDescription(
+        tr("Copies the selected entry of the chosen list into the entry box"));
+    m_clear->setAccessibleDescription(tr("Does nothing"));
+    m_clearAll->setAccessibleDescription(tr("Removes every entry of the chosen list"));
+    m_rev->setAccessibleDescription(tr("Does nothing"));
 
     new ProgramDrop(m_entry, [this] {
         return m_namesOption->isChecked() ? ProgramDrop::Field::Name
@@ -110,4 +121,5 @@ void DataInputPanel::setCaptions(const QString &caption)
 {
     setTitle(caption);
     m_heading->setText(caption);
+    m_entry->setAccessibleName(caption);
 }

@@ -27,6 +27,14 @@ ListsFrame::ListsFrame(QWidget *parent)
     m_launchesHeading->setAlignment(Qt::AlignCenter);
     m_namesIndex->setAlignment(Qt::AlignCenter);
     m_launchesIndex->setAlignment(Qt::AlignCenter);
+    // Screen readers name each control by the heading above it, and the index boxes by what
+    // they show.
+    m_namesHeading->setBuddy(m_names);
+    m_launchesHeading->setBuddy(m_launches);
+    m_names->setAccessibleName(m_namesHeading->text());
+    m_launches->setAccessibleName(m_launchesHeading->text());
+    m_namesIndex->setAccessibleName(tr("Position in %1").arg(m_namesHeading->text()));
+    m_launchesIndex->setAccessibleName(tr("Position in %1").arg(m_launchesHeading->text()));
 
     // Each index box follows its list's selection; "0" stands for none.
     const auto follow = [this](SlotList *list, QLineEdit *index) {

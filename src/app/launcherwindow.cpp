@@ -28,6 +28,7 @@
 #include "slotgestures.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
+#include "windowstate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -342,6 +343,8 @@ void LauncherWindow::readRest()
 
 void LauncherWindow::showCentred()
 {
+    if (showAtKeptPlace())
+        return;
     // Before the window is first shown its frame is not known: a title bar of a usual height
     // stands in for it where the window system draws one, and the fit is checked again once the
     // window is up.
@@ -353,6 +356,59 @@ void LauncherWindow::showCentred()
     const Layout::Fit fit = Layout::fit(DesignSize, frame + menu, screen()->availableGeometry());
     setGeometry(fit.frame.marginsRemoved(frame));
     show();
+}
+
+namespace {
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    // The primary screen first: a window kept without a position goes there.
+    areas.append(QGuiApplication::primaryScreen()->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    return areas;
+}
+
+// Wayland keeps windows' positions to itself: only the size is kept there.
+bool positionsKept()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+bool LauncherWindow::showAtKeptPlace()
+{
+    if (m_placeFile.isEmpty())
+        return false;
+    const std::optional<WindowState::Place> kept = WindowState(m_placeFile).read();
+    if (!kept)
+        return false;
+    // The frame as assumed before the first show; checked again once the window is up.
+    const QMargins frame(6, 38, 6, 6);
+    const bool positioned = kept->positioned && positionsKept();
+    const QRect geometry = WindowState::placeOn(kept->geometry, positioned, frame, availableAreas(),
+                                                minimumSizeHint().expandedTo(minimumSize()));
+    m_placed = true;
+    setGeometry(geometry);
+    if (kept->maximized)
+        showMaximized();
+    else
+        show();
+    return true;
+}
+
+void LauncherWindow::keepPlace()
+{
+    if (m_placeFile.isEmpty())
+        return;
+    // A maximized window keeps where it goes back to as well.
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    WindowState state(m_placeFile);
+    // Nothing to tell the user about: the next start opens centred instead.
+    state.write({normal.isValid() ? normal : geometry(), isMaximized(), positionsKept()});
 }
 
 QMargins LauncherWindow::frameMargins() const
@@ -398,6 +454,7 @@ bool LauncherWindow::event(QEvent *event)
 void LauncherWindow::closeEvent(QCloseEvent *event)
 {
     if (m_closeWithoutAsking) {
+        keepPlace();
         QMainWindow::closeEvent(event);
         return;
     }
@@ -415,6 +472,7 @@ void LauncherWindow::closeEvent(QCloseEvent *event)
     if (answer == Answer::Save && !saveLists())
         return;
     event->accept();
+    keepPlace();
     QMainWindow::closeEvent(event);
 }
 
@@ -491,9 +549,17 @@ void LauncherWindow::keepOnScreen()
 {
     if (isMaximized() || isFullScreen() || !isVisible())
         return;
+    const QMargins frame = frameMargins();
+    if (m_placed) {
+        // Kept where the user left it, as far as the real frame lets it stay on the screen.
+        const QRect placed = WindowState::placeOn(geometry(), positionsKept(), frame,
+                                                  availableAreas(), minimumSize());
+        if (placed != geometry())
+            setGeometry(placed);
+        return;
+    }
     // The real frame may be larger than the one assumed, or smaller, leaving room for the
     // designed size after all.
-    const QMargins frame = frameMargins();
     const QMargins fixed = frame + QMargins(0, height() - centralWidget()->height(), 0, 0);
     const Layout::Fit fit = Layout::fit(DesignSize, fixed, screen()->availableGeometry());
     if (fit.frame.size() != frameGeometry().size() ||

@@ -35,6 +35,10 @@ public:
     /// Shows the window centred on its screen, at its designed size or, where that does not fit
     /// the screen, at the largest size of the same proportions that does.
     void showCentred();
+    /// Keeps the window's size, position and maximized state in file when it closes; the next
+    /// showCentred() shows it there again, kept on the screens of that time. Without a file, or
+    /// before one is written, the window opens centred as designed.
+    void keepPlaceIn(const QString &file) { m_placeFile = file; }
     /// Tells text in a message beside the window that neither waits nor blocks the window.
     void showNotice(const QString &text);
 
@@ -68,6 +72,8 @@ private:
     void closeAfterRead(Answer answer);
     void commitData(QSessionManager &manager);
     void keepOnScreen();
+    bool showAtKeptPlace();
+    void keepPlace();
     QMargins frameMargins() const;
     void showModified(bool modified);
     void updateHistoryActions();
@@ -97,4 +103,7 @@ private:
     std::optional<Answer> m_closeAfterRead;
     bool m_closeWithoutAsking = false;
     bool m_iconComplete = false;
+    QString m_placeFile;
+    // Shown where it was last time: kept on the screen, not fitted to the design.
+    bool m_placed = false;
 };

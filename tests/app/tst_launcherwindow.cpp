@@ -2,12 +2,14 @@
 #include "launchbutton.h"
 #include "launcherwindow.h"
 #include "launchfeedback.h"
+#include "layout.h"
 #include "listsframe.h"
 #include "programstarter.h"
 #include "slotgestures.h"
 #include "slotlist.h"
 
 #include "testsupport.h"
+#include "windowstate.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -59,8 +61,10 @@ private slots:
     void controls_data();
     void controls();
     void launchButtonGrid();
+    void screenReadersNameEachControl();
     void menus();
     void windowAsItOpens();
+    void keepsItsPlace();
     void startup_data();
     void startup();
     void failedWritesShowOneMessage_data();
@@ -170,6 +174,73 @@ void TestLauncherWindow::launchButtonGrid()
     }
 }
 
+void TestLauncherWindow::screenReadersNameEachControl()
+{
+    put(m_dir->filePath("list1dat.dat"), "Files\r\nTom & Jerry\r\n");
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto accessible = [&window](const char *name) {
+        QObject *object = window.findChild<QWidget *>(QLatin1String(name));
+        return object ? QAccessible::queryAccessibleInterface(object) : nullptr;
+    };
+    const auto text = [&](const char *name, QAccessible::Text which) {
+        QAccessibleInterface *control = accessible(name);
+        return control ? control->text(which) : QStringLiteral("(no such control)");
+    };
+
+    // The lists and the entry box by their headings; the index boxes by what they show, still
+    // editable.
+    QCOMPARE(accessible("List1")->role(), QAccessible::List);
+    QCOMPARE(text("List1", QAccessible::Name), "Button Names");
+    QCOMPARE(text("List2", QAccessible::Name), "Program Launch String");
+    QCOMPARE(text("Text1", QAccessible::Name), "Position in Button Names");
+    QCOMPARE(text("Text2", QAccessible::Name), "Position in Program Launch String");
+    for (const char *index : {"Text1", "Text2"}) {
+        QCOMPARE(accessible(index)->role(), QAccessible::EditableText);
+        QVERIFY(!accessible(index)->state().readOnly);
+    }
+    QCOMPARE(text("Text13", QAccessible::Name), "Button Name");
+    // The heading labels its control.
+    QStringList labels;
+    for (const auto &[label, relation] : accessible("Text13")->relations(QAccessible::Label))
+        labels.append(label->text(QAccessible::Name));
+    QVERIFY2(labels.contains("Button Name"), qPrintable(labels.join(", ")));
+    // The entry box's name follows its heading.
+    QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+    QCOMPARE(text("Text13", QAccessible::Name), "Program Path");
+
+    // Each panel button says what it does.
+    const QList<QPair<const char *, QString>> buttons{
+        {"Command89", "Adds the entry box's text as the last entry of the chosen list"},
+        {"Command90", "Removes the selected entry of the chosen list"},
+        {"Command91", "Copies the selected entry of the chosen list into the entry box"},
+        {"Command92", "Does nothing"},
+        {"Command93", "Removes every entry of the chosen list"},
+        {"Command94", "Does nothing"}};
+    for (const auto &[name, description] : buttons) {
+        QCOMPARE(accessible(name)->role(), QAccessible::Button);
+        QCOMPARE(text(name, QAccessible::Description), description);
+    }
+
+    // The grid is a named group of its 88 push buttons, each named by its caption and described
+    // with where it stands and what it starts.
+    QAccessibleInterface *grid = accessible("Frame1");
+    QCOMPARE(grid->role(), QAccessible::Grouping);
+    QCOMPARE(grid->text(QAccessible::Name), "Launch buttons");
+    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons");
+    QCOMPARE(grid->childCount(), 88);
+    QAccessibleInterface *second = grid->child(1);
+    QCOMPARE(second->role(), QAccessible::Button);
+    QCOMPARE(second->text(QAccessible::Name), "Tom & Jerry");
+    QTRY_VERIFY(second->text(QAccessible::Description)
+                    .startsWith("Row 1, column 2\nButton 2\nName: Tom & Jerry\n"));
+    QAccessibleInterface *last = grid->child(87);
+    QCOMPARE(last->text(QAccessible::Name), "Command88");
+    QVERIFY(last->text(QAccessible::Description).startsWith("Row 11, column 8\nButton 88\n"));
+}
+
 void TestLauncherWindow::menus()
 {
     LauncherWindow window(m_dir->path(), &m_starter);
@@ -218,6 +289,69 @@ void TestLauncherWindow::windowAsItOpens()
     QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget *>("Text13"));
     QVERIFY(window.findChild<QRadioButton *>("Option1")->isChecked());
     QVERIFY(!window.findChild<QRadioButton *>("Option2")->isChecked());
+}
+
+void TestLauncherWindow::keepsItsPlace()
+{
+    const QString file = m_dir->filePath("config/window.ini");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The first start opens centred, as designed; the place is kept when the window closes.
+    QRect moved;
+    {
+        LauncherWindow window(m_dir->path(), &m_starter);
+        window.keepPlaceIn(file);
+        window.startup();
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.centralWidget()->size(), QSize(792, 554));
+        QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 8);
+        moved = QRect(screen.topLeft() + QPoint(40, 50), window.size() * 0.8);
+        window.setGeometry(moved);
+        QTRY_COMPARE(window.geometry(), moved);
+        QVERIFY(window.close());
+    }
+    QVERIFY(QFile::exists(file));
+    {
+        LauncherWindow window(m_dir->path(), &m_starter);
+        window.keepPlaceIn(file);
+        window.startup();
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(window.geometry(), moved);
+        // Smaller than designed: the controls follow.
+        QVERIFY(window.board()->width() < Layout::twips(11415));
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+        QVERIFY(window.close());
+    }
+    {
+        LauncherWindow window(m_dir->path(), &m_starter);
+        window.keepPlaceIn(file);
+        window.showCentred();
+        QTRY_VERIFY(window.isMaximized());
+        // Back to normal, it goes where it was before it was maximized.
+        window.showNormal();
+        QTRY_COMPARE(window.geometry(), moved);
+        QVERIFY(window.close());
+    }
+
+    // Kept on a larger screen than there is now: shrunk onto it, its title bar reachable.
+    WindowState(file).write({QRect(screen.right() - 100, screen.top() - 200, screen.width() + 400,
+                                   screen.height() + 300),
+                             false, true});
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.keepPlaceIn(file);
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY2(screen.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+    // As large as the screen, less the frame assumed before the window manager drew one.
+    QVERIFY(window.frameGeometry().width() >= screen.width() - 50);
+    QVERIFY(window.frameGeometry().height() >= screen.height() - 50);
 }
 
 void TestLauncherWindow::startup_data()
@@ -540,10 +674,10 @@ void TestLauncherWindow::toolTipsSayWhatAClickStarts()
     QTRY_COMPARE(toolTip(1), QStringLiteral("Button 1\nName: Files\nStarts: nautilus"));
     QCOMPARE(toolTip(2), "Button 2\nName: Editor\n" + noneSet);
     QCOMPARE(toolTip(88), "Button 88\nNo name entry\n" + noneSet);
-    // Screen readers read it as the button's description.
+    // Screen readers read it as the button's description, after where the button stands.
     QCOMPARE(QAccessible::queryAccessibleInterface(window.board()->button(1))
                  ->text(QAccessible::Description),
-             toolTip(1));
+             "Row 1, column 1\n" + toolTip(1));
 
     // After a click, a slot without a launch string starts what that click selected.
     QTest::mouseClick(window.board()->button(1), Qt::LeftButton);

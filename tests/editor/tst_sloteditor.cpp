@@ -236,8 +236,8 @@ void TestSlotEditor::emptyButtonStartsNothing()
 
     // An empty slot's menu offers no start and no emptying; editing and swapping stay.
     const auto offered = [&](int slot) {
-        QMenu *menu =
-            window.board->gestures()->showMenu(slot, window.board->button(slot)->mapToGlobal({}));
+        QMenu *menu = window.board->gestures()->showMenu(
+            slot, window.board->button(slot)->mapToGlobal(QPoint()));
         QStringList names;
         for (const QAction *action : menu->actions())
             if (!action->isSeparator())

@@ -1,3 +1,4 @@
+#include "appconfig.h"
 #include "appstyle.h"
 #include "arguments.h"
 #include "buttoncommands.h"
@@ -111,6 +112,10 @@ int main(int argc, char *argv[])
     const StartupTokens tokens = StartupTokens::fromEnvironment();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    // Panels group the window with its menu entry and show the entry's icon: on Wayland by this
+    // app id; on X11 by the window's class, which is the application name, as the entry's
+    // StartupWMClass says.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PELLUMO_APP_ID));
     QApplication::setStyle(new AppStyle);
     const QString folder = listFolder();
 
@@ -140,6 +145,8 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
     LauncherWindow window(folder, starter.get());
+    window.keepPlaceIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                       QStringLiteral("/window.ini"));
     auto *buttons = new ButtonCommands(&window);
     window.startup();
     window.showCentred();

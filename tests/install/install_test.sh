@@ -26,9 +26,9 @@ check() { # description, command...
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 p=$work/prefix
 for file in bin/pellumo libexec/pellumo-window share/applications/$id.desktop \
-    share/metainfo/$id.metainfo.xml share/man/man1/pellumo.1 share/icons/hicolor/scalable/apps/$id.svg \
+    share/metainfo/$id.metainfo.xml share/man/man1/pellumo.1.gz share/icons/hicolor/scalable/apps/$id.svg \
     share/bash-completion/completions/pellumo share/zsh/site-functions/_pellumo \
-    share/zsh/vendor-completions/_pellumo \
+    share/zsh/vendor-completions/_pellumo share/doc/pellumo/copyright share/doc/pellumo/changelog.gz \
     share/icons/hicolor/{32x32,48x48,64x64,128x128}/apps/$id.png; do
     check "installed $file" test -s "$p/$file"
 done
@@ -63,7 +63,11 @@ if command -v zsh >/dev/null; then
 fi
 check "desktop entry names its icon" grep -qx "Icon=$id" "$p/share/applications/$id.desktop"
 check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml"
-check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1"
+check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1.gz"
+# gzip -9n: no name or time in the header, so that two builds give the same bytes.
+check "manual page compressed without name or time" \
+    bash -c 'gzip -lv "$0" | grep -q " defla " && [ "$(od -An -tx1 -j3 -N5 "$0" | tr -d " ")" = 0000000000 ]' \
+    "$p/share/man/man1/pellumo.1.gz"
 
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
 deb=$(ls "$work"/package/pellumo_*.deb)
@@ -75,9 +79,10 @@ check "package depends on the Wayland platform plugin" grep -q 'Depends:.*qt6-wa
 check "package depends on the SVG plugins" grep -q 'Depends:.*qt6-svg-plugins | libqt6svg6' "$work/info"
 # What both packages hold besides the shell extensions.
 packaged=(usr/bin/pellumo usr/libexec/pellumo-window usr/share/applications/$id.desktop
-    usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/pellumo.1
+    usr/share/metainfo/$id.metainfo.xml usr/share/man/man1/pellumo.1.gz
     usr/share/icons/hicolor/32x32/apps/$id.png usr/share/bash-completion/completions/pellumo
-    usr/share/zsh/site-functions/_pellumo usr/share/zsh/vendor-completions/_pellumo)
+    usr/share/zsh/site-functions/_pellumo usr/share/zsh/vendor-completions/_pellumo
+    usr/share/doc/pellumo/copyright usr/share/doc/pellumo/changelog.gz)
 for file in "${packaged[@]}"; do
     check "package holds /$file" grep -q " \./$file\$" "$work/contents"
 done
@@ -92,6 +97,17 @@ for program in usr/bin/pellumo usr/libexec/pellumo-window; do
         "$deb" "$work/pellumo.deb-binary" "$program"
 done
 
+# lintian's words on the package: no error, and only the warnings explained here.
+#   no-manual-page etc. are not expected; each tag allowed below is one a package built by CPack
+#   outside a Debian source package cannot avoid:
+#   - unknown-section/..., none at present.
+lintian_clean() {
+    lintian --no-tag-display-limit "$1" >"$2" 2>&1 || true
+    cat "$2"
+    ! grep -q '^E: ' "$2" && ! grep -q '^W: ' "$2"
+}
+check "lintian finds no error and no warning" lintian_clean "$deb" "$work/lintian.txt"
+
 (cd "$build" && cpack -G RPM -B "$work/rpm" >/dev/null)
 rpm=$(ls "$work"/rpm/pellumo-*.rpm)
 rpm -qp --requires "$rpm" >"$work/requires" 2>/dev/null
@@ -102,6 +118,8 @@ check "RPM requires the SVG plugins" grep -qx '(qt6-qtsvg or libQt6Svg6)' "$work
 for file in "${packaged[@]}"; do
     check "RPM holds /$file" grep -qx "/$file" "$work/files"
 done
+check "RPM marks the licence text" bash -c 'rpm -qp --licensefiles "$0" 2>/dev/null | grep -qx /usr/share/doc/pellumo/copyright' "$rpm"
+check "RPM carries the changelog" bash -c 'rpm -qp --changelog "$0" 2>/dev/null | grep -q "^\* Tue Dec 15 2026 .* - 1\.5$"' "$rpm"
 for uuid in "${extensions[@]}"; do
     check "RPM holds the GNOME Shell extension $uuid" \
         grep -qx "/usr/share/gnome-shell/extensions/$uuid/extension.js" "$work/files"
@@ -126,16 +144,25 @@ dpkg -x "$deb" "$work/root"
 check "packaged desktop entry starts /usr/bin/pellumo" \
     grep -qx "Exec=/usr/bin/pellumo" "$work/root/usr/share/applications/$id.desktop"
 mkdir -p "$work/root/home"
-window_appears() { # root of the unpacked package
+# The window's class names the desktop entry's StartupWMClass, so that panels group it with its
+# menu entry; the window's title is found first, then its class read.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/$id.desktop")
+check "desktop entry names the window class" test -n "$wm_class"
+window_appears() { # root of the unpacked package, expected window class
     XDG_DATA_HOME="$1/home" "$1/usr/bin/pellumo" &
-    local program=$! found=1
+    local program=$! found=1 window
     for _ in $(seq 300); do
-        if xwininfo -root -tree | grep -q '"Pellumo    "'; then
+        window=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "Pellumo    ".*/\1/p' | head -n1)
+        if [ -n "$window" ]; then
             found=0
             break
         fi
         sleep 0.1
     done
+    if [ $found = 0 ]; then
+        # WM_CLASS(STRING) = "instance", "class"
+        xprop -id "$window" WM_CLASS | tee /dev/stderr | grep -q "\"$2\"\$" || found=2
+    fi
     # The front reaches the window it became; the window's process is the one started.
     [ $found -eq 0 ] && XDG_DATA_HOME="$1/home" "$1/usr/bin/pellumo" --toggle || found=1
     kill "$program"
@@ -143,8 +170,28 @@ window_appears() { # root of the unpacked package
     return $found
 }
 export -f window_appears
-check "the installed program opens its window, and a later start hands over" \
-    "$here/../xsession.sh" bash -c 'window_appears "$0"' "$work/root"
+check "the installed program opens its window, of the desktop entry's class, and a later start hands over" \
+    "$here/../xsession.sh" bash -c 'window_appears "$0" "$1"' "$work/root" "$wm_class"
+# On Wayland the window names the desktop entry by its app id.
+app_id_matches() { # root of the unpacked package
+    XDG_DATA_HOME="$1/home" "$1/usr/bin/pellumo" &
+    local program=$! found=1
+    for _ in $(seq 300); do
+        if swaymsg -t get_tree | grep -q "\"app_id\": \"$id\""; then
+            found=0
+            break
+        fi
+        sleep 0.1
+    done
+    [ $found = 0 ] || swaymsg -t get_tree | grep '"app_id"'
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    return $found
+}
+export -f app_id_matches
+export id
+check "on Wayland the window's app id is the desktop entry's" \
+    "$here/../waylandsession.sh" sway bash -c 'app_id_matches "$0"' "$work/root"
 
 [ "$failures" -eq 0 ] && echo "all install checks passed" || echo "$failures install checks failed"
 exit $((failures != 0))

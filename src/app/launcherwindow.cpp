@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLayout>
@@ -92,6 +93,12 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     for (QWidget *container : {client, static_cast<QWidget *>(m_board),
                                static_cast<QWidget *>(m_lists), static_cast<QWidget *>(m_input)})
         Layout::Proportional::install(container);
+    // The frames' lines run through their captions, clear of the controls below them.
+    for (QGroupBox *frame : {static_cast<QGroupBox *>(m_board), static_cast<QGroupBox *>(m_lists),
+                             static_cast<QGroupBox *>(m_input)})
+        Layout::drawAsDesigned(frame);
+    // The menu bar's titles follow the window's size, as the controls' texts do.
+    client->installEventFilter(this);
 
     m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
@@ -427,6 +434,22 @@ void LauncherWindow::showNotice(const QString &text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+}
+
+bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        // By the width alone: the menu bar's height changes the client's, never its width.
+        const qreal points =
+            Layout::scaledPoints(Layout::defaultFont().pointSizeF(),
+                                 qreal(centralWidget()->width()) / DesignSize.width());
+        if (menuBar()->font().pointSizeF() != points) {
+            QFont font = Layout::defaultFont();
+            font.setPointSizeF(points);
+            menuBar()->setFont(font);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool LauncherWindow::event(QEvent *event)

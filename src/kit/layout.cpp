@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -58,6 +61,89 @@ Fit fit(QSize design, QMargins fixed, QRect available)
     if (result.frame.left() < available.left())
         result.frame.moveLeft(available.left());
     return result;
+}
+
+FrameDrawing frameDrawing(QSize size, const QFontMetrics &metrics, const QString &caption)
+{
+    // The caption starts a letter's width in, with a blank's room on either side of its text.
+    const int gap = metrics.horizontalAdvance(u' ');
+    const int left = metrics.averageCharWidth();
+    const int width = caption.isEmpty() ? 0
+                                        : std::min(metrics.horizontalAdvance(caption) + 2 * gap,
+                                                   std::max(0, size.width() - 2 * left));
+    FrameDrawing drawing;
+    drawing.caption = QRect(left, 0, width, metrics.height());
+    const int line = metrics.height() / 2;
+    drawing.outline = QRect(0, line, size.width(), std::max(0, size.height() - line));
+    return drawing;
+}
+
+namespace {
+
+class DesignedFrame : public QObject {
+public:
+    explicit DesignedFrame(QGroupBox *frame)
+        : QObject(frame)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        paint(static_cast<QGroupBox *>(watched));
+        return true;
+    }
+
+private:
+    static void paint(QGroupBox *box)
+    {
+        const FrameDrawing drawing = frameDrawing(box->size(), box->fontMetrics(), box->title());
+        QPainter painter(box);
+        QStyleOptionFrame frame;
+        frame.initFrom(box);
+        frame.rect = drawing.outline;
+        frame.lineWidth = 1;
+        frame.midLineWidth = 0;
+        // The caption's room is left out of the outline.
+        QRegion outside(box->rect());
+        outside -= drawing.caption;
+        painter.setClipRegion(outside);
+        box->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, box);
+        painter.setClipping(false);
+        box->style()->drawItemText(&painter, drawing.caption,
+                                   Qt::AlignCenter | Qt::TextHideMnemonic, box->palette(),
+                                   box->isEnabled(), box->title(), QPalette::WindowText);
+    }
+};
+
+// The indicator of an option button no taller than the button, which would cut its circle at
+// top and bottom: the design's option buttons are lower than some styles' circles.
+class FittedIndicatorStyle : public QProxyStyle {
+public:
+    // Without a base style of its own, it follows the application's.
+    FittedIndicatorStyle() = default;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        const bool indicator = metric == PM_ExclusiveIndicatorHeight ||
+                               metric == PM_ExclusiveIndicatorWidth ||
+                               metric == PM_IndicatorHeight || metric == PM_IndicatorWidth;
+        if (!indicator || !widget || widget->height() <= 0)
+            return size;
+        return std::min(size, widget->height());
+    }
+};
+
+} // namespace
+
+void drawAsDesigned(QGroupBox *frame)
+{
+    new DesignedFrame(frame);
 }
 
 namespace {
@@ -116,6 +202,15 @@ QAbstractButton *textBesideIndicator(QWidget *widget)
 
 } // namespace
 
+Proportional::~Proportional()
+{
+    // The controls that use it may outlive the arrangement by a moment.
+    for (const Child &child : std::as_const(m_children))
+        if (child.widget && child.widget->style() == m_indicatorStyle)
+            child.widget->setStyle(nullptr);
+    delete m_indicatorStyle;
+}
+
 Proportional *Proportional::install(QWidget *container)
 {
     return new Proportional(container);
@@ -133,6 +228,11 @@ Proportional::Proportional(QWidget *container)
         const qreal points =
             widget->testAttribute(Qt::WA_SetFont) ? widget->font().pointSizeF() : -1;
         m_children.append({widget, widget->geometry(), points});
+        if (textBesideIndicator(widget)) {
+            if (!m_indicatorStyle)
+                m_indicatorStyle = new FittedIndicatorStyle;
+            widget->setStyle(m_indicatorStyle);
+        }
     }
     container->installEventFilter(this);
 }

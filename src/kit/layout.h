@@ -7,7 +7,11 @@
 #include <QRect>
 #include <QWidget>
 
+class QStyle;
+
 class QAction;
+class QFontMetrics;
+class QGroupBox;
 class QMenu;
 
 /// The window is laid out in twips, as its tables give it; these helpers turn the tables into
@@ -61,6 +65,20 @@ struct Fit {
 /// that keeps its size: the frame's margins, with the menu bar's height added to the top.
 Fit fit(QSize design, QMargins fixed, QRect available);
 
+/// Where a frame draws its outline and its caption: the outline's top line runs through the
+/// middle of the caption, which interrupts it near the left end, so that the controls the design
+/// places close below the caption stay clear of the line whatever the style.
+struct FrameDrawing {
+    QRect outline;
+    QRect caption;
+};
+FrameDrawing frameDrawing(QSize size, const QFontMetrics &metrics, const QString &caption);
+
+/// Draws frame's outline and caption as frameDrawing() places them, in the style's colours and
+/// lines, in place of the style's own group box, whose caption may stand above a line that
+/// then runs through the first row of controls.
+void drawAsDesigned(QGroupBox *frame);
+
 /// Keeps the children of a container in their designed arrangement as it changes size. The
 /// rectangles and fonts of the children as they are at install time, at the container's size at
 /// that time, are the design; any later size places and sizes each child, and scales its font,
@@ -77,6 +95,8 @@ public:
     /// Installs the arrangement on container, which owns it. Children added later are left
     /// alone.
     static Proportional *install(QWidget *container);
+
+    ~Proportional() override;
 
     QSize designSize() const { return m_design; }
 
@@ -96,6 +116,8 @@ private:
     QSize m_design;
     QList<Child> m_children;
     qreal m_fontScale = 1;
+    // Set on the radio buttons and check boxes, so that their indicators fit their heights.
+    QStyle *m_indicatorStyle = nullptr;
 };
 
 } // namespace Layout

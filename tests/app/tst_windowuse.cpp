@@ -4,6 +4,7 @@
 #include "launchboard.h"
 #include "launchbutton.h"
 #include "launcherwindow.h"
+#include "layout.h"
 #include "listsframe.h"
 #include "slotlist.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -449,6 +451,49 @@ void TestWindowUse::layoutAtEachSize()
                          qPrintable(control->objectName() + " " + other->objectName()));
         }
     }
+    // Inside its frame's outline, clear of its lines and of the caption that interrupts them.
+    for (QWidget *control : all) {
+        const auto *frame = qobject_cast<const QGroupBox *>(control->parentWidget());
+        if (!frame)
+            continue;
+        const Layout::FrameDrawing drawing =
+            Layout::frameDrawing(frame->size(), frame->fontMetrics(), frame->title());
+        const QRect inside = drawing.outline.adjusted(1, 1, -1, -1);
+        QVERIFY2(inside.contains(visiblePart(control)),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in %6's outline from %7 to %8")
+                                .arg(control->objectName())
+                                .arg(visiblePart(control).x())
+                                .arg(visiblePart(control).y())
+                                .arg(visiblePart(control).width())
+                                .arg(visiblePart(control).height())
+                                .arg(frame->objectName())
+                                .arg(inside.top())
+                                .arg(inside.bottom())));
+        QVERIFY2(!visiblePart(control).intersects(drawing.caption),
+                 qPrintable(control->objectName()));
+    }
+    // The options' circles are whole.
+    for (const char *name : {"Option1", "Option2"}) {
+        auto *option = window.findChild<QRadioButton *>(name);
+        QStyleOptionButton style;
+        style.initFrom(option);
+        const QRect circle =
+            option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &style, option);
+        QVERIFY2(option->rect().contains(circle),
+                 qPrintable(QStringLiteral("%1: circle %2,%3 %4x%5 in %6x%7")
+                                .arg(QLatin1String(name))
+                                .arg(circle.x())
+                                .arg(circle.y())
+                                .arg(circle.width())
+                                .arg(circle.height())
+                                .arg(option->width())
+                                .arg(option->height())));
+    }
+    // The menu bar's titles no larger than the frames' captions, which are the largest texts.
+    QVERIFY2(window.menuBar()->fontInfo().pixelSize() <= window.board()->fontInfo().pixelSize(),
+             qPrintable(QStringLiteral("menu %1 px, frame caption %2 px")
+                            .arg(window.menuBar()->fontInfo().pixelSize())
+                            .arg(window.board()->fontInfo().pixelSize())));
     // Every text of the panels shows whole, and a launch caption shows at least its start.
     for (const char *name : {"Command89", "Command90", "Command91", "Command92", "Command93",
                              "Command94", "Label1", "Label15", "Label16"}) {

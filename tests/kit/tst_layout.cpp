@@ -11,6 +11,8 @@ private slots:
     void fitKeepsTheFrameOnTheScreen_data();
     void fitKeepsTheFrameOnTheScreen();
     void childrenFollowTheContainer();
+    void frameLineRunsThroughTheCaption_data();
+    void frameLineRunsThroughTheCaption();
 };
 
 // The launcher's client area, and the frame and menu bar of a usual desktop around it.
@@ -28,6 +30,9 @@ void TestLayout::fitKeepsTheFrameOnTheScreen_data()
     QTest::newRow("1366x768 at 1.25") << QRect(0, 0, 1093, 614 - 32) << false;
     QTest::newRow("1280x800 at 2") << QRect(0, 0, 640, 400 - 24) << false;
     QTest::newRow("1280x800 at 2, panel at the left") << QRect(48, 0, 592, 400) << false;
+    QTest::newRow("1366x768 at 2") << QRect(0, 0, 683, 384 - 24) << false;
+    QTest::newRow("1920x1080 at 1.25") << QRect(0, 0, 1536, 864 - 32) << true;
+    QTest::newRow("1920x1080 at 1.5") << QRect(0, 0, 1280, 720 - 32) << true;
     QTest::newRow("second screen, panel on top") << QRect(1920, 30, 1366, 738) << true;
     QTest::newRow("exactly the design") << QRect(0, 0, 792 + 12, 554 + 68) << true;
     QTest::newRow("one pixel short") << QRect(0, 0, 792 + 12, 554 + 67) << false;
@@ -92,6 +97,39 @@ void TestLayout::childrenFollowTheContainer()
     QCOMPARE(label->geometry(), QRect(70, 20, 120, 15));
     QCOMPARE(button->font().pointSizeF(), 8.25);
     QCOMPARE(button->font().bold(), true);
+}
+
+void TestLayout::frameLineRunsThroughTheCaption_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("firstRow");
+
+    // The frames at their designed sizes, and scaled as on the smallest screens, each with the
+    // top of its first row of controls.
+    QTest::newRow("launch buttons") << QSize(761, 385) << 9.75 << 24;
+    QTest::newRow("data input") << QSize(377, 121) << 9.75 << 16;
+    QTest::newRow("data input at 0.66") << QSize(249, 80) << 6.5 << 11;
+    QTest::newRow("data input at 0.55") << QSize(207, 67) << 5.25 << 9;
+}
+
+void TestLayout::frameLineRunsThroughTheCaption()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, points);
+    QFETCH(int, firstRow);
+
+    const QFontMetrics metrics(Layout::font(points, true));
+    const QString caption = QStringLiteral("Data Specificatios");
+    const Layout::FrameDrawing drawing = Layout::frameDrawing(size, metrics, caption);
+    QCOMPARE(drawing.outline.size().boundedTo(size), drawing.outline.size());
+    QCOMPARE(drawing.outline.bottom(), size.height() - 1);
+    // The top line crosses the caption's middle, below which the first row starts.
+    QVERIFY(qAbs(drawing.outline.top() - drawing.caption.center().y()) <= 1);
+    QVERIFY2(drawing.outline.top() < firstRow, qPrintable(QString::number(drawing.outline.top())));
+    // The caption shows whole, within the line's ends.
+    QVERIFY(drawing.caption.width() > metrics.horizontalAdvance(caption));
+    QVERIFY(drawing.caption.left() > 0 && drawing.caption.right() < size.width() - 1);
 }
 
 QTEST_MAIN(TestLayout)

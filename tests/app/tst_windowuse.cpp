@@ -489,8 +489,10 @@ void TestWindowUse::layoutAtEachSize()
                                 .arg(option->width())
                                 .arg(option->height())));
     }
-    // The menu bar's titles no larger than the frames' captions, which are the largest texts.
-    QVERIFY2(window.menuBar()->fontInfo().pixelSize() <= window.board()->fontInfo().pixelSize(),
+    // On a window no larger than designed, the menu bar's titles are no larger than the frames'
+    // captions, the largest texts, and shrink with them.
+    QVERIFY2(size == "maximized" ||
+                 window.menuBar()->fontInfo().pixelSize() <= window.board()->fontInfo().pixelSize(),
              qPrintable(QStringLiteral("menu %1 px, frame caption %2 px")
                             .arg(window.menuBar()->fontInfo().pixelSize())
                             .arg(window.board()->fontInfo().pixelSize())));

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,16 +103,12 @@ private:
     {
         const FrameDrawing drawing = frameDrawing(box->size(), box->fontMetrics(), box->title());
         QPainter painter(box);
-        QStyleOptionFrame frame;
-        frame.initFrom(box);
-        frame.rect = drawing.outline;
-        frame.lineWidth = 1;
-        frame.midLineWidth = 0;
-        // The caption's room is left out of the outline.
+        // An etched line of the palette's shades: styles' own group box frames leave room for
+        // a caption above them, which would put the line back under the caption.
         QRegion outside(box->rect());
         outside -= drawing.caption;
         painter.setClipRegion(outside);
-        box->style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, box);
+        qDrawShadeRect(&painter, drawing.outline, box->palette(), true, 1, 0);
         painter.setClipping(false);
         box->style()->drawItemText(&painter, drawing.caption,
                                    Qt::AlignCenter | Qt::TextHideMnemonic, box->palette(),

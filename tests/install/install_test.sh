@@ -66,7 +66,7 @@ check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainf
 check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1.gz"
 # gzip -9n: no name or time in the header, so that two builds give the same bytes.
 check "manual page compressed without name or time" \
-    bash -c 'gzip -lv "$0" | grep -q " defla " && [ "$(od -An -tx1 -j3 -N5 "$0" | tr -d " ")" = 0000000000 ]' \
+    bash -c 'gzip -lv "$0" | grep -q "^defla " && [ "$(od -An -tx1 -j3 -N5 "$0" | tr -d " ")" = 0000000000 ]' \
     "$p/share/man/man1/pellumo.1.gz"
 
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
@@ -97,14 +97,13 @@ for program in usr/bin/pellumo usr/libexec/pellumo-window; do
         "$deb" "$work/pellumo.deb-binary" "$program"
 done
 
-# lintian's words on the package: no error, and only the warnings explained here.
-#   no-manual-page etc. are not expected; each tag allowed below is one a package built by CPack
-#   outside a Debian source package cannot avoid:
-#   - unknown-section/..., none at present.
+# lintian's words on the package: no error and no warning. What it says besides, at its
+# informational level, is about hardening flags and the .comment section that the compiler's
+# defaults leave in the program, which are the build's choice.
 lintian_clean() {
-    lintian --no-tag-display-limit "$1" >"$2" 2>&1 || true
+    lintian --tag-display-limit 0 "$1" >"$2" 2>&1 || true
     cat "$2"
-    ! grep -q '^E: ' "$2" && ! grep -q '^W: ' "$2"
+    ! grep -q '^[EW]: ' "$2"
 }
 check "lintian finds no error and no warning" lintian_clean "$deb" "$work/lintian.txt"
 

@@ -265,6 +265,17 @@ bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
             (matches(m_redo) && !m_input->entryBox()->isRedoAvailable()))
             return true; // not accepted: the window's shortcut takes the key
     }
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        // By the width alone: the menu bar's height changes the client's, never its width.
+        const qreal points =
+            Layout::scaledPoints(Layout::defaultFont().pointSizeF(),
+                                 qreal(centralWidget()->width()) / DesignSize.width());
+        if (menuBar()->font().pointSizeF() != points) {
+            QFont font = Layout::defaultFont();
+            font.setPointSizeF(points);
+            menuBar()->setFont(font);
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -434,22 +445,6 @@ void LauncherWindow::showNotice(const QString &text)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
-}
-
-bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        // By the width alone: the menu bar's height changes the client's, never its width.
-        const qreal points =
-            Layout::scaledPoints(Layout::defaultFont().pointSizeF(),
-                                 qreal(centralWidget()->width()) / DesignSize.width());
-        if (menuBar()->font().pointSizeF() != points) {
-            QFont font = Layout::defaultFont();
-            font.setPointSizeF(points);
-            menuBar()->setFont(font);
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 bool LauncherWindow::event(QEvent *event)

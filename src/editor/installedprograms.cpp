@@ -6,6 +6,7 @@
 #include "iconloader.h"
 #include "programdrop.h"
 #include "programicons.h"
+#include "programrank.h"
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent, CatalogReader 
     , m_search(new QLineEdit(this))
     , m_list(new QListView(this))
     , m_programs(nullptr)
-    , m_shown(new QSortFilterProxyModel(this))
+    , m_shown(new RankedPrograms(this))
 {
     ProgramIcons::setUpThemeLookup();
     InstalledProgramsModel::IconOf iconOf;
@@ -122,8 +123,9 @@ InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent, CatalogReader 
     } else {
         iconOf = [cache = std::make_shared<QHash<QString, QIcon>>()](const QString &value) {
             const auto known = cache->constFind(value);
-            return known != cache->cend() ? *known
-                                          : *cache->insert(value, ProgramIcons::load(value, IconSide));
+            return known != cache->cend()
+                       ? *known
+                       : *cache->insert(value, ProgramIcons::load(value, IconSide));
         };
     }
     m_programs = new InstalledProgramsModel(std::move(iconOf), this);
@@ -143,9 +145,6 @@ InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent, CatalogReader 
 
     m_shown->setSourceModel(m_programs);
     m_shown->setFilterRole(SearchRole);
-    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    m_shown->setSortCaseSensitivity(Qt::CaseInsensitive);
-    m_shown->setSortLocaleAware(true);
     m_list->setObjectName(QStringLiteral("InstalledProgramsList"));
     m_list->setAccessibleName(tr("Installed programs"));
     m_list->setModel(m_shown);
@@ -215,10 +214,9 @@ void InstalledProgramsDialog::fill()
 
 void InstalledProgramsDialog::filter(const QString &text)
 {
-    m_shown->setFilterFixedString(text.trimmed());
-    if (m_shown->rowCount() > 0 && !m_list->selectionModel()->hasSelection())
-        m_list->setCurrentIndex(m_shown->index(0, 0));
-    else if (m_shown->rowCount() > 0 && !m_list->currentIndex().isValid())
+    m_shown->search(text.trimmed());
+    // The best match is the one Enter chooses.
+    if (m_shown->rowCount() > 0)
         m_list->setCurrentIndex(m_shown->index(0, 0));
 }
 

@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
+class RankedPrograms;
 
 /// Shows the searchable list of the desktop's applications; nothing on Cancel. The list is
 /// catalog's, or without one read now.
@@ -52,6 +53,6 @@ private:
     QLineEdit *m_search;
     QListView *m_list;
     InstalledProgramsModel *m_programs;
-    QSortFilterProxyModel *m_shown;
+    RankedPrograms *m_shown;
     std::optional<ProgramChoice> m_choice;
 };

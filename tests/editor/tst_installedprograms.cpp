@@ -5,6 +5,7 @@
 #include "iconloader.h"
 #include "installedprograms.h"
 #include "listsframe.h"
+#include "programrank.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,8 @@ private slots:
     void searchAndChoose_data();
     void searchAndChoose();
     void cancelChoosesNothing();
+    void bestMatchFirst_data();
+    void bestMatchFirst();
     void refusedEntrySaysWhy_data();
     void refusedEntrySaysWhy();
     void sharesTheCatalogAndLoadsShownIconsOnly();
@@ -120,8 +124,9 @@ void TestInstalledPrograms::searchAndChoose_data()
 
     QTest::newRow("quoting and field codes")
         << "betr" << 0 << QStringList{"Foo Betrachter"} << "Foo Betrachter" << ViewerExec;
-    QTest::newRow("by command, second one")
-        << "e" << 1 << QStringList{"Foo Betrachter", "Painter", "Text Editor"} << "Painter"
+    // A word that starts with the text comes before the text inside a word.
+    QTest::newRow("by command, third one")
+        << "e" << 2 << QStringList{"Text Editor", "Foo Betrachter", "Painter"} << "Painter"
         << "painter --new-window %U";
     QTest::newRow("entry in a subfolder")
         << "EDIT" << 0 << QStringList{"Text Editor"} << "Text Editor"
@@ -168,6 +173,46 @@ void TestInstalledPrograms::cancelChoosesNothing()
         QTest::keyClick(dialog->searchBox(), Qt::Key_Escape);
     });
     QVERIFY(!chooseInstalledProgram(nullptr));
+}
+
+void TestInstalledPrograms::bestMatchFirst_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("ranked");
+
+    const QStringList terminals{"UXTerm", "XTerm", "Xfce Terminal", "LXTerminal"};
+    QTest::newRow("exact name first")
+        << terminals << "xterm" << QStringList{"XTerm", "LXTerminal", "UXTerm"};
+    QTest::newRow("word start before inside")
+        << terminals << "term" << QStringList{"Xfce Terminal", "LXTerminal", "UXTerm", "XTerm"};
+    QTest::newRow("then by name") << QStringList{"Toolbox", "Beta Tool", "Alpha Tool"} << "tool"
+                                  << QStringList{"Alpha Tool", "Beta Tool", "Toolbox"};
+    QTest::newRow("word after a sign") << QStringList{"Calculator", "GNU-Calc", "Xcalc"} << "calc"
+                                       << QStringList{"Calculator", "GNU-Calc", "Xcalc"};
+    QTest::newRow("exact beats word start") << QStringList{"Files Manager", "Files"} << "FILES"
+                                            << QStringList{"Files", "Files Manager"};
+    QTest::newRow("nothing typed: by name")
+        << terminals << "" << QStringList{"LXTerminal", "UXTerm", "XTerm", "Xfce Terminal"};
+}
+
+void TestInstalledPrograms::bestMatchFirst()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, ranked);
+
+    QStandardItemModel programs;
+    for (const QString &name : names)
+        programs.appendRow(new QStandardItem(name));
+    RankedPrograms shown;
+    shown.setSourceModel(&programs);
+    shown.sort(0);
+    shown.search(typed);
+    QStringList order;
+    for (int row = 0; row < shown.rowCount(); ++row)
+        order.append(shown.index(row, 0).data().toString());
+    QCOMPARE(order, ranked);
 }
 
 void TestInstalledPrograms::refusedEntrySaysWhy_data()

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -77,6 +78,20 @@ void tellUnanswered()
     box.exec();
 }
 
+// Started by the front, which asked the open window and waited its whole deadline in vain: the
+// user has waited enough, so this says so without asking again.
+int tellUnansweredAtOnce(int argc, char *argv[])
+{
+    std::copy(argv + 2, argv + argc + 1, argv + 1);
+    --argc;
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    QApplication::setStyle(new AppStyle);
+    std::fputs("pellumo: the window that is open for these list files does not answer\n", stderr);
+    tellUnanswered();
+    return 1;
+}
+
 int refused(const QString &problem)
 {
     std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
@@ -89,6 +104,8 @@ int main(int argc, char *argv[])
 {
     // The command line is read before Qt sees it, so that a wrong one opens nothing; Qt's own
     // options are let through and read by the application object.
+    if (Arguments::markedUnanswered(argc, argv, long(QCoreApplication::applicationPid())))
+        return tellUnansweredAtOnce(argc, argv);
     const Arguments::Invocation invocation = Arguments::parse(argc, argv);
     switch (invocation.action) {
     case Arguments::Invocation::Wrong:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,17 @@ int runWindowProgram(char *argv[])
     if (!program.empty())
         WindowProgram::replaceWith(program, argv, &why);
     return fail(why);
+}
+
+// The window program, told that the running window was asked and did not answer: it says so in a
+// window at once, since the user has waited the whole deadline here already.
+int runWindowProgramUnanswered(int argc, char *argv[])
+{
+    std::string mark = Arguments::unansweredMark(WindowProgram::processId());
+    std::vector<char *> marked{argv[0], mark.data()};
+    marked.insert(marked.end(), argv + 1, argv + argc);
+    marked.push_back(nullptr);
+    return runWindowProgram(marked.data());
 }
 
 std::string environment(const char *name)
@@ -86,6 +98,7 @@ int main(int argc, char *argv[])
     const LocalChannel::Handle running =
         LocalChannel::connectTo(Handover::serverName(places.listFolder, folder), deadline, &busy);
     if (running != LocalChannel::Invalid) {
+        busy = true;
         Handover::Request request;
         request.command = commandOf(invocation.action);
         request.argument = invocation.value;
@@ -105,7 +118,10 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    // No window runs, or the one that runs does not answer: this process becomes the window
-    // program, which opens the window or says in one that the open window hangs.
+    // A window runs and let the whole deadline pass: this process becomes the window program only
+    // to say so in a window. Otherwise no window runs, or the one that ran went away without an
+    // answer, and the window program looks again, opening a window when none is there.
+    if (busy && LocalChannel::remainingMs(deadline) <= 0)
+        return runWindowProgramUnanswered(argc, argv);
     return runWindowProgram(argv);
 }

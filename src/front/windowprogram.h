@@ -13,5 +13,7 @@ std::string find(const char *argv0, std::string *why);
 /// whoever started the front then holds the window's process. Returns only when that failed,
 /// with why.
 void replaceWith(const std::string &path, char *argv[], std::string *why);
+/// This process's id, which the window program that replaces it keeps.
+long processId();
 
 } // namespace WindowProgram

@@ -44,4 +44,9 @@ void replaceWith(const std::string &path, char *argv[], std::string *why)
     *why = "cannot run the window program " + path + ": " + std::strerror(errno);
 }
 
+long processId()
+{
+    return long(::getpid());
+}
+
 } // namespace WindowProgram

@@ -155,6 +155,16 @@ Invocation parse(const std::vector<std::string> &arguments)
     return result;
 }
 
+std::string unansweredMark(long processId)
+{
+    return "--pellumo-unanswered=" + std::to_string(processId);
+}
+
+bool markedUnanswered(int argc, const char *const *argv, long processId)
+{
+    return argc > 1 && argv[1] == unansweredMark(processId);
+}
+
 Invocation parse(int argc, const char *const *argv)
 {
     return parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

@@ -48,4 +48,11 @@ std::string version();
 /// The button number that value names, or 0 when it is a name.
 int buttonNumber(const std::string &value);
 
+/// The first argument with which the front, having waited in vain for the running window, becomes
+/// the window program, so that it says so at once instead of waiting again. It names the process,
+/// which exec keeps: nobody passes it by chance, and parse() knows no such option.
+std::string unansweredMark(long processId);
+/// Whether argv carries unansweredMark(processId) first; the window program removes it then.
+bool markedUnanswered(int argc, const char *const *argv, long processId);
+
 } // namespace Arguments

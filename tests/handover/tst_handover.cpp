@@ -20,6 +20,7 @@ private slots:
     void requestsRoundTrip_data();
     void requestsRoundTrip();
     void olderAndNewerStarts();
+    void unansweredMarkOfThisProcessOnly();
     void repliesOfEveryKind();
     void escapes_data();
     void escapes();
@@ -87,6 +88,10 @@ void TestHandover::commandLine_data()
                                     << "page 'two' is no page number";
     QTest::newRow("two commands") << QStringList{"--toggle", "--list"} << int(Action::Wrong) << ""
                                   << "options '--toggle' and '--list' cannot be given together";
+    // The front's mark to the window program is no option anyone may give.
+    QTest::newRow("the front's mark")
+        << QStringList{"--pellumo-unanswered=1"} << int(Action::Wrong) << ""
+        << "unknown option '--pellumo-unanswered=1'";
     QTest::newRow("value where none is taken")
         << QStringList{"--toggle=yes"} << int(Action::Wrong) << ""
         << "option '--toggle' takes no value";
@@ -145,6 +150,21 @@ void TestHandover::requestsRoundTrip()
     // A plain start is said as every window since the first understands it.
     if (request.command == Handover::Command::Activate)
         QVERIFY(bytes.starts_with("activate\n"));
+}
+
+void TestHandover::unansweredMarkOfThisProcessOnly()
+{
+    const std::string mark = Arguments::unansweredMark(4242);
+    const std::string other = Arguments::unansweredMark(4243);
+    const char *marked[] = {"pellumo", mark.c_str(), "--start", "3", nullptr};
+    QVERIFY(Arguments::markedUnanswered(4, marked, 4242));
+    // Another process's mark, as when a user copies a command line, or a mark out of place.
+    QVERIFY(!Arguments::markedUnanswered(4, marked, 4243));
+    const char *late[] = {"pellumo", "--toggle", mark.c_str(), nullptr};
+    QVERIFY(!Arguments::markedUnanswered(3, late, 4242));
+    const char *alone[] = {"pellumo", nullptr};
+    QVERIFY(!Arguments::markedUnanswered(1, alone, 4242));
+    QVERIFY(mark != other);
 }
 
 void TestHandover::olderAndNewerStarts()

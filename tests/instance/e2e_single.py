@@ -90,6 +90,9 @@ class Session:
 
         return process, wait_for("the new window did not come up active", up)
 
+    def sockets_paths(self):
+        return [os.path.join(self.runtime, name) for name in self.sockets()]
+
     def sockets(self):
         return sorted(n for n in os.listdir(self.runtime) if not n.endswith(".lock"))
 
@@ -102,6 +105,15 @@ class Session:
                 process.terminate()
                 process.wait(timeout=30)
         self.folder.cleanup()
+
+
+def queued(path):
+    """How many connections wait to be taken on the listening socket at path."""
+    for line in subprocess.run(["ss", "-xlnH"], capture_output=True, text=True).stdout.splitlines():
+        fields = line.split()
+        if path in fields:
+            return int(fields[2])
+    fail(f"no listening socket {path}")
 
 
 def ends_with_zero(process, what):
@@ -232,6 +244,18 @@ def hung_window_is_told():
                 fail(f"the message's title is {title!r}")
             if later.poll() is not None:
                 fail(f"the start ended with {later.returncode} before its message was read")
+            if os.path.basename(PROGRAM) == "pellumo":
+                # The front waited for the answer; the window program it became was told so, and
+                # did not connect to wait a second time: one connection waits in the hung
+                # window's queue.
+                with open(f"/proc/{later.pid}/cmdline", "rb") as cmdline:
+                    arguments = cmdline.read().split(b"\0")
+                if f"--pellumo-unanswered={later.pid}".encode() not in arguments:
+                    fail(f"the window program was not told that the window did not answer: "
+                         f"{arguments!r}")
+                if queued(session.sockets_paths()[0]) != 1:
+                    fail(f"{queued(session.sockets_paths()[0])} connections wait in the hung "
+                         "window's queue, not 1")
             subprocess.run(["import", "-window", "root",
                             os.path.join(os.environ.get("PELLUMO_SHOTS", session.folder.name),
                                          "unanswered.png")], check=False)

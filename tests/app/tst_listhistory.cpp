@@ -118,6 +118,14 @@ public:
         action->trigger();
         menu->hide();
     }
+    bool offers(int slot, const char *item) const
+    {
+        QMenu *menu =
+            board()->gestures()->showMenu(slot, board()->button(slot)->mapToGlobal(QPoint()));
+        const bool offered = menu->findChild<QAction *>(QLatin1String(item)) != nullptr;
+        menu->hide();
+        return offered;
+    }
     void editButton(int slot, const QString &name, const QString &launch) const
     {
         choose(slot, "editButton");
@@ -258,7 +266,9 @@ void TestListHistory::run(Window &window, Command command)
         window.editButton(5, "edited", "/bin/edited");
         break;
     case Command::Empty:
-        window.choose(2, "emptyButton");
+        // An empty button offers no Empty: there is nothing to undo then either.
+        if (window.offers(2, "emptyButton"))
+            window.choose(2, "emptyButton");
         break;
     case Command::SwapMenu:
         // The menu's item asks for the other button, then asks as the drag does.

@@ -68,7 +68,9 @@ def main():
                     ["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout,
                 launcher)
             app = wait_for("the accessible application", accessible_app, launcher)
-            frames = [w.name for w in descendants(app, "frame")]
+            # Only windows on the screen count: a top-level made but not shown is listed too.
+            frames = [w.name for w in descendants(app, "frame")
+                      if w.getState().contains(pyatspi.STATE_SHOWING)]
             if frames != [TITLE]:
                 sys.exit(f"FAIL: window titles {frames!r}, expected {[TITLE]!r}")
             buttons = wait_for(

@@ -440,8 +440,10 @@ void TestWaylandLaunch::aFailureAfterTheTokenIsShown()
 {
     QTest::mouseClick(m_board->button(6), Qt::LeftButton);
     QCOMPARE(m_launches.selection(), 5);
-    QTRY_VERIFY_WITH_TIMEOUT(m_feedback->isVisible(), 15000);
-    QVERIFY2(m_feedback->text().contains("Exec format error"), qPrintable(m_feedback->text()));
+    // An earlier test's program, ended by the test at once, may still be told of first.
+    QTRY_VERIFY2_WITH_TIMEOUT(m_feedback->isVisible() &&
+                                  m_feedback->text().contains("Exec format error"),
+                              qPrintable(m_feedback->text()), 15000);
     m_feedback->dismiss();
 }
 

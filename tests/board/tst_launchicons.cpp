@@ -392,9 +392,15 @@ void TestLaunchIcons::hostileIconsNeverHoldTheWindow()
         for (int slot = 2; slot <= 9; ++slot)
             QVERIFY2(iconIs(slot, QColor()), qPrintable(QString::number(slot)));
     }
-    // Not even one of the pictures decoded whole, nor the drawing inflated.
+    // Not even one of the pictures decoded whole, nor the drawing inflated. The sanitizer's
+    // shadow and quarantine add a few hundred MiB; eight whole pictures would still pass 1 GiB.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 BoundMiB = 700;
+#else
+    constexpr qint64 BoundMiB = 200;
+#endif
     if (before >= 0)
-        QVERIFY2(PeakMemory::mib() < 200, qPrintable(QString::number(PeakMemory::mib())));
+        QVERIFY2(PeakMemory::mib() < BoundMiB, qPrintable(QString::number(PeakMemory::mib())));
     QIcon::setThemeSearchPaths({});
 }
 

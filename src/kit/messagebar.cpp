@@ -55,7 +55,8 @@ void MessageBar::showMessage(const QString &text,
         // Answers are given with the mouse or by Tab; Enter in the window keeps its meaning.
         button->setAutoDefault(false);
         m_answers->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, action] {
+        // Captured as a copy: some compilers refuse to capture a structured binding itself.
+        connect(button, &QPushButton::clicked, this, [this, action = action] {
             dismiss();
             if (action)
                 action();

@@ -438,12 +438,19 @@ void TestWaylandLaunch::maximizedAtTheFullSize()
 
 void TestWaylandLaunch::aFailureAfterTheTokenIsShown()
 {
+    // Earlier tests' programs, ended by the tests at once, may be told of before or after this
+    // one: what counts is that this failure is shown at its own button.
+    QStringList shown;
+    const QMetaObject::Connection told = connect(
+        m_launcher.get(), &Launcher::launchFailed, this, [&](int slot, const QString &problem) {
+            if (slot == 6 && m_feedback->isVisible() && m_feedback->text() == problem)
+                shown.append(problem);
+        });
     QTest::mouseClick(m_board->button(6), Qt::LeftButton);
     QCOMPARE(m_launches.selection(), 5);
-    // An earlier test's program, ended by the test at once, may still be told of first.
-    QTRY_VERIFY2_WITH_TIMEOUT(m_feedback->isVisible() &&
-                                  m_feedback->text().contains("Exec format error"),
-                              qPrintable(m_feedback->text()), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.filter("Exec format error").size() == 1,
+                              qPrintable(shown.join('\n')), 15000);
+    disconnect(told);
     m_feedback->dismiss();
 }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 QStringList Catalog::desktopIdsOf(const QString &program) const
 {
     return m_idsByProgram.value(QFileInfo(program).fileName());

@@ -102,8 +102,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 
     m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
-    m_changes = new UnsavedChanges(m_store->files(), names, launches, this);
-    connect(m_store, &ListStore::readingChanged, m_changes, &UnsavedChanges::setReading);
+    m_changes = new UnsavedChanges(m_store, this);
     connect(m_changes, &UnsavedChanges::modifiedChanged, this, &LauncherWindow::showModified);
     m_follower = new ListFollower(m_store, m_changes, m_board, this);
     m_bar = new MessageBar(client);

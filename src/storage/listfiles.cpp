@@ -1,6 +1,7 @@
 #include "listfiles.h"
 
 #include "listfileformat.h"
+#include "listprint.h"
 #include "regularfile.h"
 #include "slotlist.h"
 
@@ -89,6 +90,8 @@ public:
 
     QString path() const { return m_path; }
     bool changed() const { return m_changed; }
+    // The file as it was when opened.
+    FileIdentity identity() const { return m_identity; }
     qint64 bytesRead() const { return m_offset; }
     // How much each later step reads from the file at most.
     void setPieceBytes(qint64 bytes) { m_pieceBytes = bytes; }
@@ -226,6 +229,26 @@ bool isReadOnly(const QFileInfo &info)
     return info.exists() && !(info.permissions() & writable);
 }
 
+// The print of what a read of a file holding bytes would take, the bytes being in memory: as the
+// reader takes them, up to a full list, and nothing from a line too long to take on.
+QByteArray printOfBytes(QByteArrayView bytes)
+{
+    ListPrint print;
+    bytes = ListFileFormat::withoutByteOrderMark(bytes);
+    for (qsizetype start = 0; start < bytes.size() && print.count() < SlotList::MaxEntries;) {
+        const qsizetype length = firstLineEnd(bytes.sliced(start));
+        const QByteArrayView line = bytes.sliced(start, length < 0 ? bytes.size() - start : length);
+        if (line.size() > MaxLineBytes)
+            break;
+        for (ListFileFormat::FieldReader fields(line);
+             !fields.atEnd() && print.count() < SlotList::MaxEntries;)
+            if (const ListFileFormat::Field field = fields.next(); field.accepted())
+                print.add(field.text);
+        start += line.size() + 1;
+    }
+    return print.result();
+}
+
 // Holds back the list's repaints during a read, letting one through per repaint interval.
 class RepaintThrottle {
 public:
@@ -322,6 +345,8 @@ bool PendingListFile::prepare(const QStringList &entries)
     if (m_file.size() != bytes.size())
         return fail(
             QCoreApplication::translate("ListFiles", "Only part of the file could be written"));
+    // Taken from the bytes at hand: the file need not be read back to know what it holds.
+    m_print = printOfBytes(bytes);
     return true;
 }
 
@@ -367,14 +392,34 @@ public:
 
     bool hasFieldsAtHand() const { return m_fields && !m_fields->atEnd(); }
 
+    // The print covers what a read into an empty list would take, however much room this list
+    // has: up to a full list's worth of the file's entries.
+    void addToPrint(const QString &entry)
+    {
+        if (!m_printing)
+            return;
+        m_print.add(entry);
+        if (m_print.count() >= SlotList::MaxEntries)
+            endPrint();
+    }
+    void endPrint()
+    {
+        m_printing = false;
+        m_printEnded = true;
+    }
+
     // One step: a field taken or counted, or a piece of the file read. False at the end.
     bool step()
     {
         if (hasFieldsAtHand()) {
-            if (m_counting) {
+            if (m_counting && !m_printing) {
                 m_result.leftOut += m_fields->countRest();
             } else if (ListFileFormat::Field field = m_fields->next(); field.accepted()) {
-                m_pending.append(std::move(field.text));
+                addToPrint(field.text);
+                if (m_counting)
+                    ++m_result.leftOut;
+                else
+                    m_pending.append(std::move(field.text));
             }
             return true;
         }
@@ -390,8 +435,12 @@ public:
             flush();
             m_counting = true;
             ++m_result.leftOut;
+            if (m_printing)
+                endPrint();
             return true;
         case LineRuns::Step::End:
+            if (m_printing && !m_runs.changed())
+                endPrint();
             break;
         }
         end();
@@ -428,6 +477,9 @@ public:
     bool m_over = false;
     // Once the list is full, the rest of the file is counted but not decoded or kept.
     bool m_counting = false;
+    ListPrint m_print;
+    bool m_printing = true;
+    bool m_printEnded = false;
 };
 
 ListFileReader::ListFileReader(const QString &path, SlotList &list)
@@ -461,6 +513,16 @@ QString ListFileReader::path() const
 bool ListFileReader::isOver() const
 {
     return d->m_over;
+}
+
+QByteArray ListFileReader::print() const
+{
+    return d->m_printEnded && !d->m_runs.changed() ? d->m_print.result() : QByteArray();
+}
+
+FileIdentity ListFileReader::identity() const
+{
+    return d->m_runs.identity();
 }
 
 ListFileRead ListFileReader::readRest(const std::function<bool()> &stopRequested)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "regularfile.h"
+
+#include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -42,6 +45,8 @@ public:
     bool commit();
     /// The system's reason for the last failure.
     QString errorString() const { return m_error; }
+    /// Once prepared: the ListPrint of what a read of the new file will take.
+    QByteArray print() const { return m_print; }
 
 private:
     bool fail(const QString &reason);
@@ -49,6 +54,7 @@ private:
     QString m_path;
     QSaveFile m_file;
     QString m_error;
+    QByteArray m_print;
 };
 
 /// Replaces the file at path with entries. The file is written whole or not at all: on failure
@@ -88,6 +94,12 @@ public:
     QString path() const;
     /// Whether the read is over: the file was read to its end, or could not be read on.
     bool isOver() const;
+    /// Once the read is over: the ListPrint of what a read of the file into an empty list takes,
+    /// made as this read went, whatever room its list had. Empty when the read did not get that
+    /// far, or the file changed under it.
+    QByteArray print() const;
+    /// The file read, as it was when the read opened it.
+    FileIdentity identity() const;
     /// Appends the rest as readListFile does and tells what became of the whole read.
     ListFileRead readRest(const std::function<bool()> &stopRequested = {});
     /// Whether a reader is appending entries to a list at this moment: a change of a list seen

@@ -1,6 +1,7 @@
 #include "liststore.h"
 
 #include "listhistory.h"
+#include "listprint.h"
 #include "slotlist.h"
 
 #include <QDateTime>
@@ -49,17 +50,18 @@ QString fileName(const QString &path)
 class DeletedFile : public QUndoCommand {
 public:
     DeletedFile(ListStore *store, QString path, QByteArray bytes,
-                QFileDevice::Permissions permissions)
+                QFileDevice::Permissions permissions, QByteArray print)
         : m_store(store)
         , m_path(std::move(path))
         , m_bytes(std::move(bytes))
         , m_permissions(permissions)
+        , m_print(std::move(print))
     {}
 
     void undo() override
     {
         QString error;
-        if (!m_store->restoreFile(m_path, m_bytes, m_permissions, &error))
+        if (!m_store->restoreFile(m_path, m_bytes, m_permissions, &error, m_print))
             emit m_store->restoreFailed(
                 {QObject::tr("%1: %2").arg(QDir::toNativeSeparators(m_path), error)});
     }
@@ -73,9 +75,11 @@ public:
         QByteArray bytes = file.readAll();
         file.close();
         const QFileDevice::Permissions permissions = info.permissions();
+        QByteArray print = m_store->knownPrint(m_path);
         if (removeListFile(m_path)) {
             m_bytes = std::move(bytes);
             m_permissions = permissions;
+            m_print = std::move(print);
         }
         m_store->markSeen({m_path});
     }
@@ -85,6 +89,8 @@ private:
     QString m_path;
     QByteArray m_bytes;
     QFileDevice::Permissions m_permissions;
+    // What the lists would take from the bytes, when known.
+    QByteArray m_print;
 };
 
 } // namespace
@@ -145,6 +151,8 @@ void ListStore::finishRead()
     QStringList changed;
     const auto readOne = [&](ListFileReader &reader) {
         const ListFileRead read = reader.readRest([this] { return m_stopRequested; });
+        // The read made the print of the file as it went: nobody reads it again for that.
+        rememberPrint(reader.path(), reader.identity(), reader.print());
         const QString name = QDir::toNativeSeparators(reader.path());
         if (read.leftOut > 0)
             leftOut.append(
@@ -183,8 +191,10 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
     if (failures.isEmpty() && !names.commit())
         failures.append(failure(namesPath, names));
     // The window has seen what it wrote itself.
-    if (failures.isEmpty())
+    if (failures.isEmpty()) {
         markSeen({namesPath});
+        rememberPrint(namesPath, identityOf(namesPath), names.print());
+    }
     if (!failures.isEmpty()) {
         failures.append(tr("Neither file was changed."));
         return failures;
@@ -194,6 +204,7 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
                 tr("%1 was saved without it: the two files no longer belong together.")
                     .arg(QDir::toNativeSeparators(namesPath))};
     markSeen({launchesPath});
+    rememberPrint(launchesPath, identityOf(launchesPath), launches.print());
     return {};
 }
 
@@ -223,17 +234,19 @@ bool ListStore::deleteFile(const QString &path)
         if (file.error() != QFileDevice::NoError)
             return false;
     }
+    const QByteArray print = knownPrint(path);
     const bool removed = removeListFile(path);
     markSeen({path});
     ListHistory *history = m_names->history();
     if (removed && keep && history)
-        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, permissions),
+        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, permissions, print),
                            bytes.size() + 128);
     return removed;
 }
 
 bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
-                            QFileDevice::Permissions permissions, QString *errorString)
+                            QFileDevice::Permissions permissions, QString *errorString,
+                            const QByteArray &print)
 {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
@@ -261,6 +274,7 @@ bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
         return false;
     }
     markSeen({path});
+    rememberPrint(path, identityOf(path), print);
     return true;
 }
 
@@ -314,6 +328,27 @@ bool ListStore::mayOverwrite(const QString &namesPath, const QString &launchesPa
         break;
     }
     return false;
+}
+
+void ListStore::rememberPrint(const QString &path, const FileIdentity &identity,
+                              const QByteArray &print)
+{
+    // A file changed since it was read or written is a new one: what it holds is not known.
+    if (print.isEmpty() || identity.size < 0 || identityOf(path) != identity) {
+        m_printed.remove(path);
+        return;
+    }
+    m_printed.insert(path, {identity, print});
+}
+
+QByteArray ListStore::knownPrint(const QString &path) const
+{
+    const FileIdentity now = identityOf(path);
+    // A missing file reads as no entries.
+    if (now.size < 0)
+        return ListPrint().result();
+    const auto printed = m_printed.constFind(path);
+    return printed != m_printed.cend() && printed->identity == now ? printed->print : QByteArray();
 }
 
 void ListStore::stopReading()

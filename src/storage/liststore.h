@@ -68,12 +68,18 @@ public:
     bool mayOverwrite(const QString &namesPath, const QString &launchesPath);
     /// Writes a deleted file back with bytes and permissions, unless a file stands at path
     /// again; false, with the reason in errorString, when it cannot.
+    /// print, when not empty, is the ListPrint of bytes.
     bool restoreFile(const QString &path, const QByteArray &bytes,
-                     QFileDevice::Permissions permissions, QString *errorString);
+                     QFileDevice::Permissions permissions, QString *errorString,
+                     const QByteArray &print = {});
     /// Deletes a list file, the deletion being undoable in the step being recorded.
     bool deleteFile(const QString &path);
     /// Makes a running read stop after the field it is at, before the next file.
     void stopReading();
+    /// The ListPrint of what a read of the file at path into an empty list would take, when
+    /// that is known without reading the file: it is missing, or it is the version that this
+    /// store last read in full, wrote or wrote back. Empty when it is not known.
+    QByteArray knownPrint(const QString &path) const;
 
 signals:
     void readingChanged(bool reading);
@@ -96,9 +102,16 @@ private:
         QByteArray print;
     };
     static Stamp stampOf(const QString &path);
+    // What a read or write found the file at path to hold, when the file is still as it was.
+    void rememberPrint(const QString &path, const FileIdentity &identity, const QByteArray &print);
+    struct Printed {
+        FileIdentity identity;
+        QByteArray print;
+    };
 
     ListFiles m_files;
     QHash<QString, Stamp> m_seen;
+    QHash<QString, Printed> m_printed;
     OverwriteQuestion m_question;
     bool m_backgroundStep = false;
     SlotList *m_names;

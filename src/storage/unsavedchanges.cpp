@@ -1,76 +1,21 @@
 #include "unsavedchanges.h"
 
+#include "listprint.h"
+#include "liststore.h"
 #include "regularfile.h"
 #include "slotlist.h"
 
-#include <QHash>
 #include <QTimer>
-
-#include <cstring>
 
 namespace {
 
-// A fingerprint of a sequence of entries: two chains of Qt's string hash with different seeds,
-// 128 bits together, each entry's hash seeded by everything before it, so that order counts.
-// Several times faster than a cryptographic hash, and nobody forges list entries to fool it.
-class Print {
-public:
-    void add(const QString &entry)
-    {
-        m_first = qHash(QStringView(entry), m_first);
-        m_second = qHash(QStringView(entry), m_second ^ 0x9e3779b97f4a7c15ULL);
-        ++m_count;
-    }
-    // The count ends each list, which also separates the two lists of a pair.
-    void endList()
-    {
-        m_first = qHash(m_count, m_first);
-        m_second = qHash(m_count, m_second ^ 0x9e3779b97f4a7c15ULL);
-        m_count = 0;
-    }
-    QByteArray result() const
-    {
-        QByteArray bytes(sizeof m_first + sizeof m_second, Qt::Uninitialized);
-        memcpy(bytes.data(), &m_first, sizeof m_first);
-        memcpy(bytes.data() + sizeof m_first, &m_second, sizeof m_second);
-        return bytes;
-    }
-
-private:
-    size_t m_first = 0x5ca1ab1e;
-    size_t m_second = 0x0ddba11;
-    qint64 m_count = 0;
-};
-
 // What a read of the file would take, as the reader takes it: a missing or unreadable file reads
 // as no entries, and what the lists cannot hold is left out of the print as it is of the lists.
-void addFile(Print &print, const QString &path)
+QByteArray scanPrint(const QString &path)
 {
+    ListPrint print;
     scanListFile(path, [&print](const QString &entry) { print.add(entry); });
-    print.endList();
-}
-
-// Which versions of the two files are at their paths now: equal answers mean neither file was
-// written since. Empty when that cannot be told, as for a missing file.
-QByteArray versionsOf(const ListFiles &files)
-{
-    QByteArray versions;
-    for (const QString &path : {files.names(), files.launches()}) {
-        const FileIdentity identity = identityOf(path);
-        if (identity.size < 0)
-            return {};
-        for (const qint64 field :
-             {qint64(identity.device), qint64(identity.file), identity.size, identity.modified})
-            versions += QByteArray::number(field) + ' ';
-    }
-    return versions;
-}
-
-void addList(Print &print, const SlotList &list)
-{
-    for (const QString &entry : list.entries())
-        print.add(entry);
-    print.endList();
+    return print.result();
 }
 
 } // namespace
@@ -83,12 +28,17 @@ UnsavedChanges::UnsavedChanges(const ListFiles &files, SlotList *names, SlotList
     , m_launches(launches)
 {
     // Before the first read the lists are empty, as if read from no files: nothing to lose yet.
-    Print empty;
-    empty.endList();
-    empty.endList();
-    m_filesPrint = m_listsPrint = empty.result();
+    m_filePrints.fill(ListPrint().result());
+    m_filesPrint = m_listsPrint = m_filePrints[0] + m_filePrints[1];
     watch(names);
     watch(launches);
+}
+
+UnsavedChanges::UnsavedChanges(ListStore *store, QObject *parent)
+    : UnsavedChanges(store->files(), store->names(), store->launches(), parent)
+{
+    m_store = store;
+    connect(store, &ListStore::readingChanged, this, &UnsavedChanges::setReading);
 }
 
 void UnsavedChanges::watch(SlotList *list)
@@ -158,23 +108,11 @@ void UnsavedChanges::schedule()
 void UnsavedChanges::refresh()
 {
     if (m_filesStale) {
-        // Files that nobody wrote since their last print are not read again: most commands and
-        // every Load leave them as they were.
-        const QByteArray versions = versionsOf(m_files);
-        if (versions.isEmpty() || versions != m_printedVersions) {
-            Print print;
-            addFile(print, m_files.names());
-            addFile(print, m_files.launches());
-            m_filesPrint = print.result();
-            m_printedVersions = versions;
-        }
+        m_filesPrint = printOfFile(0) + printOfFile(1);
         m_filesStale = false;
     }
     if (m_listsStale) {
-        Print print;
-        addList(print, *m_names);
-        addList(print, *m_launches);
-        m_listsPrint = print.result();
+        m_listsPrint = ListPrint::of(m_names->entries()) + ListPrint::of(m_launches->entries());
         m_listsStale = false;
     }
     const bool modified = m_filesPrint != m_listsPrint;
@@ -182,4 +120,22 @@ void UnsavedChanges::refresh()
         m_modified = modified;
         emit modifiedChanged(modified);
     }
+}
+
+QByteArray UnsavedChanges::printOfFile(int index)
+{
+    const QString path = index == 0 ? m_files.names() : m_files.launches();
+    // Files that nobody wrote since their last print are not read again: most commands and
+    // every Load leave them as they were.
+    const FileIdentity now = identityOf(path);
+    if (now.size >= 0 && now == m_printedVersions[index])
+        return m_filePrints[index];
+    // What the store read or wrote itself it has printed in passing; only a file that another
+    // program put there is read for its print.
+    QByteArray print = m_store ? m_store->knownPrint(path) : QByteArray();
+    if (print.isEmpty())
+        print = scanPrint(path);
+    m_printedVersions[index] = now;
+    m_filePrints[index] = print;
+    return print;
 }

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <array>
+
+class ListStore;
 class SlotList;
 
 /// Tells whether the two lists differ from what the names file and the launch file held when
@@ -18,6 +21,9 @@ class UnsavedChanges : public QObject {
 public:
     UnsavedChanges(const ListFiles &files, SlotList *names, SlotList *launches,
                    QObject *parent = nullptr);
+    /// Follows the lists and files of store, and its reads; the fingerprints of what the store
+    /// reads and writes are taken from the store's own passes over them.
+    explicit UnsavedChanges(ListStore *store, QObject *parent = nullptr);
 
     /// Whether the lists hold anything that closing without saving would lose. The files count as
     /// what a read of them takes: entries a list has no room for are no change. While a list file
@@ -39,13 +45,16 @@ private:
     void schedule();
     void refresh();
     void watch(SlotList *list);
+    QByteArray printOfFile(int index);
 
     ListFiles m_files;
     SlotList *m_names;
     SlotList *m_launches;
+    ListStore *m_store = nullptr;
+    // Of the names file and the launch file: their prints, and the versions they were made from.
+    std::array<QByteArray, 2> m_filePrints;
+    std::array<FileIdentity, 2> m_printedVersions;
     QByteArray m_filesPrint;
-    // The versions of the files that m_filesPrint was made from.
-    QByteArray m_printedVersions;
     QByteArray m_listsPrint;
     bool m_filesStale = false;
     bool m_listsStale = false;

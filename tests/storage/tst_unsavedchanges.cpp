@@ -1,6 +1,7 @@
 // Whether the lists hold anything that closing would lose: what a read takes is no edit, what
 // the user does while a read runs is one.
 
+#include "listprint.h"
 #include "liststore.h"
 #include "memorylimit.h"
 #include "slotlist.h"
@@ -19,6 +20,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -75,6 +81,57 @@ private:
     std::thread m_thread;
 };
 
+// The lists and their store, the change tracking made from the store as the window makes it.
+struct StoredLists {
+    QTemporaryDir dir;
+    ListFiles files{dir.path()};
+    SlotList names;
+    SlotList launches;
+    ListStore store{files, &names, &launches};
+    UnsavedChanges changes{&store};
+};
+
+// What a read of the file at path into an empty list takes, printed.
+QByteArray printOfRead(const QString &path)
+{
+    ListPrint print;
+    scanListFile(path, [&print](const QString &entry) { print.add(entry); });
+    return print.result();
+}
+
+#ifdef Q_OS_LINUX
+// Counts the opens of files from its making on, whoever opens them.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QStringList &paths)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &path : paths)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenCounter() { ::close(m_fd); }
+    OpenCounter(const OpenCounter &) = delete;
+    OpenCounter &operator=(const OpenCounter &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char *p = buffer; p < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
+#endif
+
 } // namespace
 
 class TestUnsavedChanges : public QObject {
@@ -85,6 +142,8 @@ private slots:
     void aPlainReadIsNoChange();
     void editsDuringAReadCount_data();
     void editsDuringAReadCount();
+    void theFilesAreReadOnlyOnce_data();
+    void theFilesAreReadOnlyOnce();
 };
 
 void TestUnsavedChanges::aPlainReadIsNoChange_data()
@@ -181,6 +240,71 @@ void TestUnsavedChanges::editsDuringAReadCount()
     QCOMPARE(*modifiedDuring, edit != "none");
     QCOMPARE(*markedDuring, edit != "none");
     QCOMPARE(lists.changes.isModified(), modifiedAfter);
+}
+
+void TestUnsavedChanges::theFilesAreReadOnlyOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("modified");
+
+    QTest::newRow("the start-up read") << "start" << 20000 << false;
+    QTest::newRow("a read of more than a list holds") << "start" << 40000 << false;
+    // The lists have no room left, so the read takes nothing: the print still covers what a
+    // read into empty lists would take.
+    QTest::newRow("a read into full lists of files changed meanwhile")
+        << "read into full lists" << 40000 << true;
+    QTest::newRow("a save") << "save" << 20000 << false;
+    // A line break cannot be written; the print is of what was written, not of the list.
+    QTest::newRow("a save of an entry that a read gives back otherwise")
+        << "save a line break" << 200 << true;
+    QTest::newRow("a clear") << "clear" << 200 << false;
+}
+
+// The print of the files comes from the read or the write that passed over them anyway: once an
+// operation has ended, nothing opens the files again to tell whether the lists differ.
+void TestUnsavedChanges::theFilesAreReadOnlyOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Opens of files are counted with inotify");
+#else
+    QFETCH(QString, operation);
+    QFETCH(int, entries);
+    QFETCH(bool, modified);
+
+    StoredLists lists;
+    const QStringList paths{lists.files.names(), lists.files.launches()};
+    put(paths[0], numberedLines("N", entries));
+    put(paths[1], numberedLines("L", entries));
+    lists.store.beginRead(paths[0], paths[1], 88);
+    lists.store.finishRead();
+    if (operation == "read into full lists") {
+        QVERIFY(!lists.changes.isModified());
+        put(paths[0], numberedLines("Other N", entries));
+        put(paths[1], numberedLines("Other L", entries));
+        lists.store.read(paths[0], paths[1]);
+        QCOMPARE(lists.names.count(), int(SlotList::MaxEntries));
+        QCOMPARE(lists.names.entry(0), QStringLiteral("N0"));
+    } else if (operation.startsWith(u"save")) {
+        QVERIFY(lists.launches.setEntry(1, operation == "save" ? QStringLiteral("edited")
+                                                               : QStringLiteral("two\nlines")));
+        QVERIFY(lists.changes.isModified());
+        QCOMPARE(lists.store.write(paths[0], paths[1]), QStringList());
+    } else if (operation == "clear") {
+        lists.store.clear();
+    }
+
+    OpenCounter counter(paths);
+    QVERIFY(counter.isValid());
+    // As the window tells it after every Data command and read.
+    lists.changes.filesTouched();
+    QCOMPARE(lists.changes.isModified(), modified);
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.opens(), 0);
+    // And the print taken in passing is the one a read of the files gives.
+    for (const QString &path : paths)
+        QCOMPARE(lists.store.knownPrint(path), printOfRead(path));
+#endif
 }
 
 QTEST_MAIN(TestUnsavedChanges)

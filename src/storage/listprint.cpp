@@ -1,0 +1,37 @@
+#include "listprint.h"
+
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t SecondSeed = 0x9e3779b97f4a7c15ULL;
+
+} // namespace
+
+void ListPrint::add(const QString &entry)
+{
+    m_first = qHash(QStringView(entry), m_first);
+    m_second = qHash(QStringView(entry), m_second ^ SecondSeed);
+    ++m_count;
+}
+
+QByteArray ListPrint::result() const
+{
+    // The count ends the list, so that a list is never taken for the start of a longer one.
+    const size_t first = qHash(m_count, m_first);
+    const size_t second = qHash(m_count, m_second ^ SecondSeed);
+    QByteArray bytes(sizeof first + sizeof second, Qt::Uninitialized);
+    memcpy(bytes.data(), &first, sizeof first);
+    memcpy(bytes.data() + sizeof first, &second, sizeof second);
+    return bytes;
+}
+
+QByteArray ListPrint::of(const QStringList &entries)
+{
+    ListPrint print;
+    for (const QString &entry : entries)
+        print.add(entry);
+    return print.result();
+}

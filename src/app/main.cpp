@@ -107,17 +107,9 @@ int main(int argc, char *argv[])
     if (Arguments::markedUnanswered(argc, argv, long(QCoreApplication::applicationPid())))
         return tellUnansweredAtOnce(argc, argv);
     const Arguments::Invocation invocation = Arguments::parse(argc, argv);
+    if (const int status = Arguments::answerAtOnce(invocation); status >= 0)
+        return status;
     switch (invocation.action) {
-    case Arguments::Invocation::Wrong:
-        std::fputs(Arguments::usage().c_str(), stderr);
-        std::fprintf(stderr, "pellumo: %s\n", invocation.problem.c_str());
-        return 2;
-    case Arguments::Invocation::Help:
-        std::fputs(Arguments::help().c_str(), stdout);
-        return 0;
-    case Arguments::Invocation::Version:
-        std::fputs(Arguments::version().c_str(), stdout);
-        return 0;
     case Arguments::Invocation::List:
         return printList(argc, argv);
     default:

@@ -66,17 +66,9 @@ Handover::Command commandOf(Arguments::Invocation::Action action)
 int main(int argc, char *argv[])
 {
     const Arguments::Invocation invocation = Arguments::parse(argc, argv);
+    if (const int status = Arguments::answerAtOnce(invocation); status >= 0)
+        return status;
     switch (invocation.action) {
-    case Arguments::Invocation::Wrong:
-        std::fputs(Arguments::usage().c_str(), stderr);
-        std::fprintf(stderr, "pellumo: %s\n", invocation.problem.c_str());
-        return 2;
-    case Arguments::Invocation::Help:
-        std::fputs(Arguments::help().c_str(), stdout);
-        return 0;
-    case Arguments::Invocation::Version:
-        std::fputs(Arguments::version().c_str(), stdout);
-        return 0;
     case Arguments::Invocation::List:
         // Read by the window program, which reads the list files in their encoding; it opens
         // no window for it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace Arguments {
@@ -200,6 +201,24 @@ Exit status: 0 when done, 1 when it could not be done, 2 for a wrong command lin
 std::string version()
 {
     return "pellumo " PELLUMO_VERSION "\n";
+}
+
+int answerAtOnce(const Invocation &invocation)
+{
+    switch (invocation.action) {
+    case Invocation::Wrong:
+        std::fputs(usage().c_str(), stderr);
+        std::fprintf(stderr, "pellumo: %s\n", invocation.problem.c_str());
+        return 2;
+    case Invocation::Help:
+        std::fputs(help().c_str(), stdout);
+        return 0;
+    case Invocation::Version:
+        std::fputs(version().c_str(), stdout);
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 } // namespace Arguments

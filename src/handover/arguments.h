@@ -45,6 +45,10 @@ std::string help();
 /// What --version prints.
 std::string version();
 
+/// Answers what needs neither a window nor the lists (a wrong command line, --help, --version):
+/// prints it where it belongs and gives the exit status; -1 for every other action.
+int answerAtOnce(const Invocation &invocation);
+
 /// The button number that value names, or 0 when it is a name.
 int buttonNumber(const std::string &value);
 

@@ -7,58 +7,12 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_common import LIMIT, active, fail, minimized, wait_for, windows, write_list  # noqa: E402
 
 FRONT = sys.argv[1]
-LIMIT = 60  # seconds; generous, for a loaded machine
 USAGE = "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | --version]\n"
-
-
-def fail(message):
-    sys.exit("FAIL: " + message)
-
-
-def xprop(*arguments):
-    return subprocess.run(["xprop", *arguments], capture_output=True, text=True).stdout
-
-
-def window_ids(text):
-    return [int(word.rstrip(","), 16) for word in text.split() if word.startswith("0x")]
-
-
-def windows():
-    """The managed windows, by the id of the process that owns each."""
-    found = {}
-    for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2]):
-        pid = xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip()
-        if pid.isdigit():
-            found[int(pid)] = window
-    return found
-
-
-def active():
-    ids = window_ids(xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
-    return ids[0] if ids else None
-
-
-def minimized(window):
-    return "_NET_WM_STATE_HIDDEN" in xprop("-id", hex(window), "_NET_WM_STATE")
-
-
-def wait_for(what, probe):
-    deadline = time.monotonic() + LIMIT
-    while time.monotonic() < deadline:
-        found = probe()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail(f"{what} within {LIMIT} s")
-
-
-def write_list(path, entries):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as file:
-        file.write(b"".join(entry.encode() + b"\r\n" for entry in entries))
 
 
 class Session:

@@ -10,65 +10,40 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_common import LIMIT, fail, wait_for, write_list  # noqa: E402
+
 FRONT = sys.argv[1]
-LIMIT = 60
 
 
-def fail(message):
-    sys.exit("FAIL: " + message)
+def window_pid(mark):
+    """The process of the first window that has mark set in sway's tree: "focused", or "urgent",
+    sway's default answer to a valid activation request where another window has the focus."""
+    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
+                                     text=True).stdout or "{}")
+
+    def search(node):
+        if node.get(mark) and node.get("pid"):
+            return node["pid"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = search(child)
+            if found:
+                return found
+        return None
+
+    return search(tree)
 
 
 def focused_pid():
-    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
-                                     text=True).stdout or "{}")
-
-    def search(node):
-        if node.get("focused") and node.get("pid"):
-            return node["pid"]
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            found = search(child)
-            if found:
-                return found
-        return None
-
-    return search(tree)
+    return window_pid("focused")
 
 
 def urgent_pid():
-    """The process of a window marked urgent: sway's default answer to a valid activation
-    request, where another window has the focus."""
-    tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
-                                     text=True).stdout or "{}")
-
-    def search(node):
-        if node.get("urgent") and node.get("pid"):
-            return node["pid"]
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            found = search(child)
-            if found:
-                return found
-        return None
-
-    return search(tree)
+    return window_pid("urgent")
 
 
 def activated(pid):
     return focused_pid() == pid or urgent_pid() == pid
-
-
-def wait_for(what, probe):
-    deadline = time.monotonic() + LIMIT
-    while time.monotonic() < deadline:
-        if probe():
-            return
-        time.sleep(0.1)
-    fail(f"{what} within {LIMIT} s")
-
-
-def write_list(path, entries):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as file:
-        file.write(b"".join(entry.encode() + b"\r\n" for entry in entries))
 
 
 root = tempfile.mkdtemp()

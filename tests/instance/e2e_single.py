@@ -8,53 +8,11 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_common import LIMIT, active, fail, wait_for, windows, windows_of, xprop  # noqa: E402
 
 PROGRAM = sys.argv[1]
-LIMIT = 60  # seconds; generous, for a loaded machine
-
-
-def fail(message):
-    sys.exit("FAIL: " + message)
-
-
-def xprop(*arguments):
-    return subprocess.run(["xprop", *arguments], capture_output=True, text=True).stdout
-
-
-def window_ids(text):
-    return [int(word.rstrip(","), 16) for word in text.split() if word.startswith("0x")]
-
-
-def windows():
-    """The managed windows, by the id of the process that owns each."""
-    found = {}
-    for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2]):
-        pid = xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip()
-        if pid.isdigit():
-            found[int(pid)] = window
-    return found
-
-
-def windows_of(pid):
-    """The managed windows of the process pid."""
-    return [window for window in window_ids(xprop("-root", "_NET_CLIENT_LIST").partition("#")[2])
-            if xprop("-id", hex(window), "_NET_WM_PID").partition("=")[2].strip() == str(pid)]
-
-
-def active():
-    ids = window_ids(xprop("-root", "_NET_ACTIVE_WINDOW").partition("#")[2])
-    return ids[0] if ids else None
-
-
-def wait_for(what, probe):
-    deadline = time.monotonic() + LIMIT
-    while time.monotonic() < deadline:
-        found = probe()
-        if found:
-            return found
-        time.sleep(0.1)
-    fail(f"{what} within {LIMIT} s")
 
 
 class Session:

@@ -200,7 +200,9 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     // One read of the applications, on a worker, for the icons, the installed programs and the
     // app ids of the programs started.
     auto *catalog = new CatalogReader(ApplicationCatalog::folders(), this);
-    new LaunchIcons(m_board, launches, catalog, this);
+    auto *icons = new LaunchIcons(m_board, launches, catalog, this);
+    // The tooltips name desktop entries from the entries the icons read, off this thread.
+    launcher->setEntryLooks(icons->entryLooks());
     starter->setDesktopIds([catalog = QPointer(catalog)](const QString &program) {
         return catalog && catalog->catalog() ? catalog->catalog()->desktopIdsOf(program)
                                              : QStringList();

@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "desktoplaunch.h"
 #include "displaytext.h"
+#include "entrylooks.h"
 #include "programstarter.h"
 #include "slotlist.h"
 
@@ -31,6 +32,16 @@ Launcher::Launcher(SlotList *names, SlotList *launches, ProgramStarter *starter,
     , m_launches(launches)
     , m_starter(starter)
 {}
+
+void Launcher::setEntryLooks(EntryLooks *looks)
+{
+    if (m_looks)
+        disconnect(m_looks, nullptr, this, nullptr);
+    m_looks = looks;
+    if (looks)
+        connect(looks, &EntryLooks::changed, this, &Launcher::descriptionsChanged);
+    emit descriptionsChanged();
+}
 
 QString Launcher::launchSlot(int slot)
 {
@@ -122,10 +133,13 @@ QString Launcher::describe(int slot) const
                                     "one is empty"));
     } else if (ownLaunch) {
         const QString launchString = m_launches->entry(launch);
-        // A desktop entry is known by its name, as in the desktop's menus.
-        const QString name = DesktopLaunch::isEntryName(launchString)
-                                 ? DesktopLaunch::read(launchString).name.trimmed()
-                                 : QString();
+        // A desktop entry is known by its name, as in the desktop's menus; until its file has
+        // been read, by its launch string alone.
+        QString name;
+        if (DesktopLaunch::isEntryName(launchString))
+            name = (m_looks ? m_looks->look(launchString).value_or(EntryLook()).name
+                            : DesktopLaunch::read(launchString).name)
+                       .trimmed();
         lines.append(name.isEmpty() ? tr("Starts: %1").arg(shown(launchString))
                                     : tr("Starts: %1 (%2)").arg(shown(name), shown(launchString)));
     } else {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class EntryLooks;
 class ProgramStarter;
 class SlotList;
 
@@ -16,6 +17,9 @@ public:
 
     SlotList *names() const { return m_names; }
     SlotList *launches() const { return m_launches; }
+    /// Where describe() finds the names of desktop entries, none of which it then reads itself.
+    /// Without it, describe() reads each entry file it names.
+    void setEntryLooks(EntryLooks *looks);
 
     /// Launches slot (1 to 88). Returns why nothing was started, in words for the user, or
     /// the empty text when the program was started or its start is under way; a start under way
@@ -29,6 +33,8 @@ public:
 signals:
     /// A launch of slot started nothing; problem says why, in words for the user.
     void launchFailed(int slot, const QString &problem);
+    /// What describe() says may have changed, though the lists did not.
+    void descriptionsChanged();
 
 private:
     // The message for a start of commandLine, which runs words, that failed for reason; name is
@@ -41,4 +47,5 @@ private:
     SlotList *m_names;
     SlotList *m_launches;
     ProgramStarter *m_starter;
+    EntryLooks *m_looks = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "catalogreader.h"
 #include "commandline.h"
 #include "desktoplaunch.h"
+#include "entrylooks.h"
 #include "iconloader.h"
 #include "launchboard.h"
 #include "programicons.h"
@@ -31,6 +32,8 @@ LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, const QSt
 {
     m_catalog = new CatalogReader(folders, this);
     connect(m_catalog, &CatalogReader::changed, this, &LaunchIcons::catalogChanged);
+    m_looks = new EntryLooks(m_catalog, this);
+    connect(m_looks, &EntryLooks::changed, this, [this] { changedFrom(0); });
 }
 
 LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogReader *catalog,
@@ -43,8 +46,11 @@ LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogRe
     m_pending.setSingleShot(true);
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &LaunchIcons::update);
-    if (m_catalog)
+    if (m_catalog) {
         connect(m_catalog, &CatalogReader::changed, this, &LaunchIcons::catalogChanged);
+        m_looks = new EntryLooks(m_catalog, this);
+        connect(m_looks, &EntryLooks::changed, this, [this] { changedFrom(0); });
+    }
     followRowChanges(launches->model(), this, [this](int first) { changedFrom(first); });
     board->installEventFilter(this);
 }
@@ -69,7 +75,8 @@ void LaunchIcons::start()
 
 bool LaunchIcons::isCurrent() const
 {
-    return m_read && !m_catalog->isReading() && !m_loader->isLoading() && !m_pending.isActive();
+    return m_read && !m_catalog->isReading() && !m_looks->isReading() && !m_loader->isLoading() &&
+           !m_pending.isActive();
 }
 
 bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
@@ -97,15 +104,17 @@ void LaunchIcons::catalogChanged()
     update();
 }
 
-QString LaunchIcons::iconValueOf(const QString &launchString)
+std::optional<QString> LaunchIcons::iconValueOf(const QString &launchString)
 {
     const auto known = m_valueByLaunchString.constFind(launchString);
     if (known != m_valueByLaunchString.cend())
         return *known;
-    // A desktop entry names its own icon. It is read again at each look, not kept by the launch
-    // string: the entry may have been edited since.
-    if (DesktopLaunch::isEntryName(launchString))
-        return DesktopLaunch::read(launchString, m_catalog->folders()).icon;
+    // A desktop entry names its own icon. It is not kept by the launch string: the entry may
+    // have been edited since, which the looks follow.
+    if (DesktopLaunch::isEntryName(launchString)) {
+        const std::optional<EntryLook> look = m_looks->look(launchString);
+        return look ? std::optional<QString>(look->icon) : std::nullopt;
+    }
     if (m_valueByLaunchString.size() >= MostRemembered)
         m_valueByLaunchString.clear();
     const QStringList words = splitCommandLine(QStringView(launchString).left(LongestLooked));
@@ -123,7 +132,12 @@ void LaunchIcons::update()
         // program of its own to show.
         const QString launch =
             position < m_launches->count() ? m_launches->entry(position) : QString();
-        const QString value = launch.trimmed().isEmpty() ? QString() : iconValueOf(launch);
+        const std::optional<QString> found =
+            launch.trimmed().isEmpty() ? QString() : iconValueOf(launch);
+        // The icon shown stays until the entry it would come from has been read.
+        if (!found)
+            continue;
+        const QString &value = *found;
         const QIcon icon = m_loader->icon(value, side);
         // The same icon read again keeps showing meanwhile.
         if (icon.isNull() && m_loader->isLoading(value, side) && m_shown[position] == value)
@@ -133,6 +147,6 @@ void LaunchIcons::update()
         if (button->icon().cacheKey() != icon.cacheKey())
             button->setIcon(icon);
     }
-    if (!m_loader->isLoading())
+    if (!m_loader->isLoading() && !m_looks->isReading())
         emit updated();
 }

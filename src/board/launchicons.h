@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class CatalogReader;
+class EntryLooks;
 class IconLoader;
 class LaunchBoard;
 class SlotList;
@@ -35,6 +37,9 @@ public:
     void start();
     /// Whether every button shows the icon its launch string has now.
     bool isCurrent() const;
+    /// The looks of the desktop entries that launch strings name, read from the catalog it
+    /// shares and on a worker thread, for others to share.
+    EntryLooks *entryLooks() const { return m_looks; }
 
 signals:
     /// Every button shows the icon its launch string has now.
@@ -47,11 +52,13 @@ private:
     void changedFrom(int position);
     void catalogChanged();
     void update();
-    QString iconValueOf(const QString &launchString);
+    // Nothing while the desktop entry it names is still to be read.
+    std::optional<QString> iconValueOf(const QString &launchString);
 
     LaunchBoard *m_board;
     const SlotList *m_launches;
     CatalogReader *m_catalog;
+    EntryLooks *m_looks = nullptr;
     IconLoader *m_loader = nullptr;
     bool m_started = false;
     bool m_read = false;

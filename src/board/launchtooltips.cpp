@@ -25,6 +25,8 @@ LaunchToolTips::LaunchToolTips(LaunchBoard *board, const Launcher *launcher, QOb
     // The launch list's selection is what a slot without a launch string starts.
     connect(launcher->launches()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { changedFrom(0); });
+    // A desktop entry named by a launch string has been read, or has changed.
+    connect(launcher, &Launcher::descriptionsChanged, this, [this] { changedFrom(0); });
     update();
 }
 

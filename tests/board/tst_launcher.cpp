@@ -1,15 +1,26 @@
+#include "catalogreader.h"
+#include "entrylooks.h"
 #include "launchboard.h"
 #include "launcher.h"
+#include "launchicons.h"
 #include "launchtooltips.h"
 #include "programstarter.h"
 #include "slotlist.h"
+#include "specialfile.h"
 
 #include "testsupport.h"
+#include "watchdog.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,6 +50,43 @@ struct Board {
     void click(int slot) const { QTest::mouseClick(board->button(slot), Qt::LeftButton); }
 };
 
+#ifdef Q_OS_LINUX
+// Counts the opens of files from its making on, whoever opens them.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QStringList &paths)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &path : paths)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenCounter() { ::close(m_fd); }
+    OpenCounter(const OpenCounter &) = delete;
+    OpenCounter &operator=(const OpenCounter &) = delete;
+
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char *p = buffer; p < buffer + got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
+#endif
+
+QByteArray entryNamed(const QByteArray &name)
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n";
+}
+
 } // namespace
 
 class TestLauncher : public QObject {
@@ -56,6 +104,9 @@ private slots:
     void describeBoundsLongEntries();
     void toolTipsFollowTheListsInBatches();
     void startsADesktopEntryAsTheDesktopWould();
+    void entriesAreNamedWithoutReadingThemHere();
+    void aPipeNamedAsAnEntryNeverBlocks_data();
+    void aPipeNamedAsAnEntryNeverBlocks();
     void aProgramThatFailsAtOnceIsToldOf_data();
     void aProgramThatFailsAtOnceIsToldOf();
 };
@@ -347,6 +398,101 @@ void TestLauncher::startsADesktopEntryAsTheDesktopWould()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().at(1).toString(),
              "Cannot start \"" + missing + "\": the desktop entry file is missing");
+}
+
+// The tooltips name desktop entries from the catalog read on its worker, and from entry files
+// read on a worker once until they change: however often they are described, nothing here
+// opens an entry file again.
+void TestLauncher::entriesAreNamedWithoutReadingThemHere()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Opens of files are counted with inotify");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath("applications");
+    QVERIFY(QDir().mkpath(apps));
+    const QString installed = apps + QStringLiteral("/org.example.Installed.desktop");
+    put(installed, entryNamed("Installed Tool"));
+    // A button's own entry, outside the applications folders.
+    const QString own = dir.filePath("own.desktop");
+    put(own, entryNamed("Own Tool"));
+
+    Board b;
+    CatalogReader catalog({apps});
+    EntryLooks looks(&catalog);
+    b.launcher.setEntryLooks(&looks);
+    LaunchToolTips toolTips(b.board, &b.launcher);
+    b.names->append({"one", "two"});
+    b.launches->append({own, "org.example.Installed.desktop"});
+    catalog.start();
+    QTRY_VERIFY(b.board->button(1)->toolTip().contains("Starts: Own Tool (" + own + ")"));
+    QTRY_VERIFY(b.board->button(2)->toolTip().contains(
+        "Starts: Installed Tool (org.example.Installed.desktop)"));
+    QTRY_VERIFY(!looks.isReading());
+
+    OpenCounter counter({installed, own});
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(b.names->setEntry(0, QStringLiteral("name %1").arg(i)));
+        toolTips.flush();
+        QVERIFY(b.launcher.describe(1).contains("Own Tool"));
+        QVERIFY(b.launcher.describe(2).contains("Installed Tool"));
+    }
+    QTest::qWait(50);
+    QCOMPARE(counter.opens(), 0);
+
+    // An edited entry file is read again, and the tooltip follows it.
+    put(own, entryNamed("Renamed Tool"));
+    QTRY_VERIFY(b.board->button(1)->toolTip().contains("Starts: Renamed Tool (" + own + ")"));
+    QTRY_VERIFY(!looks.isReading());
+    const int opensAfterEdit = counter.opens();
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(b.launcher.describe(1).contains("Renamed Tool"));
+    QTest::qWait(50);
+    QCOMPARE(counter.opens(), opensAfterEdit);
+#endif
+}
+
+void TestLauncher::aPipeNamedAsAnEntryNeverBlocks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "fifo link";
+    QTest::newRow("a link to the zero device") << "zero";
+}
+
+// Nothing that shows or starts a launch string opens a pipe in a way that waits for a writer:
+// not the tooltip, not the icon, not the click.
+void TestLauncher::aPipeNamedAsAnEntryNeverBlocks()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath("pipe.desktop");
+    if (!makeSpecialFile(kind, pipe))
+        QSKIP("No such file on this system");
+    const QString apps = dir.filePath("applications");
+    QVERIFY(QDir().mkpath(apps));
+
+    const Watchdog watchdog(30, "a pipe named as a desktop entry");
+    Board b;
+    CatalogReader catalog({apps});
+    LaunchIcons icons(b.board, b.launches, &catalog);
+    b.launcher.setEntryLooks(icons.entryLooks());
+    LaunchToolTips toolTips(b.board, &b.launcher);
+    b.launches->append(pipe);
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    toolTips.flush();
+    QCOMPARE(b.board->button(1)->toolTip(), "Button 1\nNo name entry\nStarts: " + pipe);
+    QVERIFY(b.board->button(1)->icon().isNull());
+
+    QSignalSpy failed(&b.launcher, &Launcher::launchFailed);
+    b.click(1);
+    QVERIFY(b.starter.started.isEmpty());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().at(1).toString(),
+             "Cannot start \"" + pipe + "\": the desktop entry is not a file that can be read");
 }
 
 void TestLauncher::aProgramThatFailsAtOnceIsToldOf_data()

@@ -1,3 +1,4 @@
+#include "extensionnotice.h"
 #include "startwatch.h"
 #include "windowplacer.h"
 
@@ -29,11 +30,6 @@ constexpr int BusyRetryMs = 250;
 constexpr qsizetype MaxPids = 256;
 constexpr qsizetype MaxAppIds = 16;
 constexpr qsizetype MaxAppIdLength = 255;
-// The shell's states of an extension: one that runs, one that failed, and one made for other
-// versions of the shell.
-constexpr int ExtensionEnabled = 1;
-constexpr int ExtensionError = 3;
-constexpr int ExtensionOutOfDate = 4;
 
 // GNOME Shell places no window for another program, but its extensions may: the launcher's own
 // is asked to maximize and activate the first window of each start. The shell and its extension
@@ -163,54 +159,17 @@ void GnomeWindowPlacer::tellMissing()
 
 void GnomeWindowPlacer::tellMissing(const QString &uuid, const QVariantMap &info)
 {
-    PlacementNotice notice;
-    notice.command = QStringLiteral("gnome-extensions enable %1").arg(uuid);
-    const QString need =
-        QObject::tr("Programs started here open maximized on GNOME only with the launcher's "
-                    "GNOME Shell extension \"Pellumo window placer\" (%1).")
-            .arg(uuid);
-    const int state = info.value(QStringLiteral("state")).toInt();
-    if (!info.isEmpty() && (state == ExtensionError || state == ExtensionOutOfDate)) {
-        // Enabling cannot help: the shell will not run this version of it.
-        const QString error = info.value(QStringLiteral("error")).toString().trimmed();
-        notice.text =
-            need + u' ' +
-            (state == ExtensionOutOfDate
-                 ? QObject::tr("It is installed, but this version of GNOME Shell does not take "
-                               "it (its state is OUT_OF_DATE): a newer version of the launcher "
-                               "is needed.")
-                 : QObject::tr("It is installed, but GNOME Shell could not run it (its state is "
-                               "ERROR%1): a newer version of the launcher is needed.")
-                       .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error.left(300)));
-        notice.command.clear();
-        m_noticeHandler(notice);
-        return;
-    }
-    if (!info.isEmpty()) {
-        // The shell knows it: enabling takes effect at once.
-        notice.text = need + u' ' +
-                      (state == ExtensionEnabled
-                           ? QObject::tr("It is enabled but does not answer; enabling it again "
-                                         "may help.")
-                           : QObject::tr("It is installed but not enabled. Enable it now?"));
-    } else if (!QStandardPaths::locate(
-                    QStandardPaths::GenericDataLocation,
-                    QStringLiteral("gnome-shell/extensions/%1/metadata.json").arg(uuid))
-                    .isEmpty()) {
-        notice.text = need + u' ' +
-                      QObject::tr("It is installed, but on Wayland GNOME Shell sees a newly "
-                                  "installed extension only after the next log-in. Enable it "
-                                  "now, and it takes effect once you have logged out and in "
-                                  "again.");
-    } else {
-        notice.text = need + u' ' +
-                      QObject::tr("It is not installed: install the launcher's package, log out "
-                                  "and in again, then enable it.");
-        m_noticeHandler(notice);
-        return;
-    }
-    notice.actionText = QObject::tr("Enable");
-    notice.action = [this, uuid](std::function<void(const QString &)> done) { enable(uuid, done); };
+    // Its files are looked for only when the shell does not know it.
+    const bool installedOnDisk =
+        info.isEmpty() &&
+        !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                QStringLiteral("gnome-shell/extensions/%1/metadata.json").arg(uuid))
+             .isEmpty();
+    PlacementNotice notice = extensionNotice(uuid, info, installedOnDisk);
+    if (!notice.actionText.isEmpty())
+        notice.action = [this, uuid](std::function<void(const QString &)> done) {
+            enable(uuid, done);
+        };
     m_noticeHandler(notice);
 }
 

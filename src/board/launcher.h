@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class EntryLooks;
 class ProgramStarter;
@@ -47,5 +48,6 @@ private:
     SlotList *m_names;
     SlotList *m_launches;
     ProgramStarter *m_starter;
-    EntryLooks *m_looks = nullptr;
+    // Owned by whoever shares it, which may go first.
+    QPointer<EntryLooks> m_looks;
 };

@@ -144,6 +144,8 @@ private slots:
     void editsDuringAReadCount();
     void theFilesAreReadOnlyOnce_data();
     void theFilesAreReadOnlyOnce();
+    void printsInPassingAreThoseOfARead_data();
+    void printsInPassingAreThoseOfARead();
 };
 
 void TestUnsavedChanges::aPlainReadIsNoChange_data()
@@ -305,6 +307,62 @@ void TestUnsavedChanges::theFilesAreReadOnlyOnce()
     for (const QString &path : paths)
         QCOMPARE(lists.store.knownPrint(path), printOfRead(path));
 #endif
+}
+
+void TestUnsavedChanges::printsInPassingAreThoseOfARead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseTail");
+    QTest::addColumn<int>("alreadyListed");
+
+    const QByteArray odd = "\xEF\xBB\xBF\"quoted, with comma\"\r\n  blanks around  \r\n"
+                           "a,b,,c\n\"\"\r\rlone CR\rcaf\xE9 in the old code page\r\n"
+                           "\"open quote\r\n\xEF\xBB\xBFmark inside\r\n,\r\n";
+    QTest::newRow("odd fields") << odd << qint64(0) << 0;
+    QTest::newRow("odd fields, into lists that hold some") << odd << qint64(0) << 5;
+    QTest::newRow("more than a list holds") << numberedLines("N,M", 20000) << qint64(0) << 0;
+    QTest::newRow("more than a list holds, into a full list")
+        << numberedLines("N", 40000) << qint64(0) << int(SlotList::MaxEntries);
+    QTest::newRow("a line too long to take") << QByteArray("Files\r\n") << (qint64(80) << 20) << 0;
+    QTest::newRow("empty") << QByteArray() << qint64(0) << 0;
+}
+
+// The print a read or a write makes as it goes is the one a read of the file by itself gives,
+// whatever the file holds and however much room the list had; a write prints what it wrote.
+void TestUnsavedChanges::printsInPassingAreThoseOfARead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseTail);
+    QFETCH(int, alreadyListed);
+
+    StoredLists lists;
+    const QStringList paths{lists.files.names(), lists.files.launches()};
+    put(paths[0], bytes);
+    if (sparseTail > 0) {
+        QFile file(paths[0]);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() + sparseTail));
+        file.close();
+        QFile more(paths[0]);
+        QVERIFY(more.open(QIODevice::Append));
+        QVERIFY(more.write("\r\nafter the long line\r\n") > 0);
+    }
+    put(paths[1], "L0\r\n");
+    for (int i = 0; i < alreadyListed; i += 1000) {
+        QStringList some;
+        for (int j = i; j < qMin(i + 1000, alreadyListed); ++j)
+            some.append(QStringLiteral("listed %1").arg(j));
+        QCOMPARE(lists.names.append(some), int(some.size()));
+    }
+    lists.store.read(paths[0], paths[1]);
+    QCOMPARE(lists.store.knownPrint(paths[0]), printOfRead(paths[0]));
+    QCOMPARE(lists.store.knownPrint(paths[1]), printOfRead(paths[1]));
+
+    QCOMPARE(lists.store.write(paths[0], paths[1]), QStringList());
+    QCOMPARE(lists.store.knownPrint(paths[0]), printOfRead(paths[0]));
+    QCOMPARE(lists.store.knownPrint(paths[1]), printOfRead(paths[1]));
+    // Every entry of these comes back from the file as it was.
+    QCOMPARE(lists.store.knownPrint(paths[0]), ListPrint::of(lists.names.entries()));
 }
 
 QTEST_MAIN(TestUnsavedChanges)

@@ -347,6 +347,7 @@ bool PendingListFile::prepare(const QStringList &entries)
             QCoreApplication::translate("ListFiles", "Only part of the file could be written"));
     // Taken from the bytes at hand: the file need not be read back to know what it holds.
     m_print = printOfBytes(bytes);
+    m_contentPrint = BytesPrint::of(bytes);
     return true;
 }
 

@@ -47,6 +47,8 @@ public:
     QString errorString() const { return m_error; }
     /// Once prepared: the ListPrint of what a read of the new file will take.
     QByteArray print() const { return m_print; }
+    /// Once prepared: the BytesPrint of the new file.
+    QByteArray contentPrint() const { return m_contentPrint; }
 
 private:
     bool fail(const QString &reason);
@@ -55,6 +57,7 @@ private:
     QSaveFile m_file;
     QString m_error;
     QByteArray m_print;
+    QByteArray m_contentPrint;
 };
 
 /// Replaces the file at path with entries. The file is written whole or not at all: on failure

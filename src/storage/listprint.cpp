@@ -35,3 +35,25 @@ QByteArray ListPrint::of(const QStringList &entries)
         print.add(entry);
     return print.result();
 }
+
+void BytesPrint::add(QByteArrayView piece)
+{
+    m_first = qHash(piece, m_first);
+    m_second = qHash(piece, m_second ^ SecondSeed);
+}
+
+QByteArray BytesPrint::result() const
+{
+    QByteArray bytes(sizeof m_first + sizeof m_second, Qt::Uninitialized);
+    memcpy(bytes.data(), &m_first, sizeof m_first);
+    memcpy(bytes.data() + sizeof m_first, &m_second, sizeof m_second);
+    return bytes;
+}
+
+QByteArray BytesPrint::of(QByteArrayView bytes)
+{
+    BytesPrint print;
+    for (qsizetype at = 0; at < bytes.size(); at += PieceBytes)
+        print.add(bytes.sliced(at, qMin(PieceBytes, bytes.size() - at)));
+    return print.result();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -23,4 +24,23 @@ private:
     size_t m_first = 0x5ca1ab1e;
     size_t m_second = 0x0ddba11;
     qint64 m_count = 0;
+};
+
+/// A fingerprint of a file's bytes, taken a piece at a time, the same whether the bytes come from
+/// the file or from memory.
+class BytesPrint {
+public:
+    /// The size of every piece but the last.
+    static constexpr qsizetype PieceBytes = qsizetype(1) << 20;
+
+    /// Adds the next piece; only the last may be shorter than PieceBytes.
+    void add(QByteArrayView piece);
+    QByteArray result() const;
+
+    /// The print of bytes.
+    static QByteArray of(QByteArrayView bytes);
+
+private:
+    size_t m_first = 0x5ca1ab1e;
+    size_t m_second = 0x0ddba11;
 };

@@ -13,8 +13,6 @@
 #include <QScopeGuard>
 #include <QUndoCommand>
 
-#include <cstring>
-
 namespace {
 
 // Timestamps of some file systems are coarse: a file changed this soon after a write can keep
@@ -26,19 +24,23 @@ QByteArray contentPrint(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         return QByteArrayLiteral("-");
-    QByteArray print(2 * sizeof(size_t), Qt::Uninitialized);
-    size_t first = 0x5ca1ab1e;
-    size_t second = 0x0ddba11;
-    while (!file.atEnd()) {
-        const QByteArray piece = file.read(qint64(1) << 20);
-        if (piece.isEmpty())
-            break;
-        first = qHash(QByteArrayView(piece), first);
-        second = qHash(QByteArrayView(piece), second ^ 0x9e3779b97f4a7c15ULL);
+    // Whole pieces, as the print of the bytes written takes them, however the reads split them.
+    BytesPrint print;
+    QByteArray piece(BytesPrint::PieceBytes, Qt::Uninitialized);
+    for (bool end = false; !end;) {
+        qsizetype filled = 0;
+        while (filled < piece.size()) {
+            const qint64 got = file.read(piece.data() + filled, piece.size() - filled);
+            if (got <= 0) {
+                end = true;
+                break;
+            }
+            filled += got;
+        }
+        if (filled > 0)
+            print.add(QByteArrayView(piece).first(filled));
     }
-    memcpy(print.data(), &first, sizeof first);
-    memcpy(print.data() + sizeof first, &second, sizeof second);
-    return print;
+    return print.result();
 }
 
 QString fileName(const QString &path)
@@ -192,7 +194,7 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
         failures.append(failure(namesPath, names));
     // The window has seen what it wrote itself.
     if (failures.isEmpty()) {
-        markSeen({namesPath});
+        markWritten(namesPath, names.contentPrint());
         rememberPrint(namesPath, identityOf(namesPath), names.print());
     }
     if (!failures.isEmpty()) {
@@ -203,7 +205,7 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
         return {failure(launchesPath, launches),
                 tr("%1 was saved without it: the two files no longer belong together.")
                     .arg(QDir::toNativeSeparators(namesPath))};
-    markSeen({launchesPath});
+    markWritten(launchesPath, launches.contentPrint());
     rememberPrint(launchesPath, identityOf(launchesPath), launches.print());
     return {};
 }
@@ -273,18 +275,23 @@ bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
         markSeen({path});
         return false;
     }
-    markSeen({path});
+    markWritten(path, BytesPrint::of(bytes));
     rememberPrint(path, identityOf(path), print);
     return true;
 }
 
-ListStore::Stamp ListStore::stampOf(const QString &path)
+ListStore::Stamp ListStore::stampOf(const QString &path, const QByteArray &written)
 {
     Stamp stamp{identityOf(path), {}};
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
     if (stamp.identity.size >= 0 && now - stamp.identity.modified < CoarseTimeNs)
-        stamp.print = contentPrint(path);
+        stamp.print = written.isEmpty() ? contentPrint(path) : written;
     return stamp;
+}
+
+void ListStore::markWritten(const QString &path, const QByteArray &contentPrint)
+{
+    m_seen.insert(path, stampOf(path, contentPrint));
 }
 
 void ListStore::markSeen(const QStringList &paths)

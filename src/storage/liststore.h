@@ -101,7 +101,10 @@ private:
         // as they were.
         QByteArray print;
     };
-    static Stamp stampOf(const QString &path);
+    // written, when given, is the BytesPrint of what was just written to path.
+    static Stamp stampOf(const QString &path, const QByteArray &written = {});
+    // Takes the file just written at path, whose bytes have contentPrint, as seen.
+    void markWritten(const QString &path, const QByteArray &contentPrint);
     // What a read or write found the file at path to hold, when the file is still as it was.
     void rememberPrint(const QString &path, const FileIdentity &identity, const QByteArray &print);
     struct Printed {

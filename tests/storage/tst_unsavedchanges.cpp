@@ -9,7 +9,9 @@
 
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +111,13 @@ public:
         for (const QString &path : paths)
             inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
     }
+    // The opens of the files of these names in folder, whichever file has the name by then.
+    OpenCounter(const QString &folder, const QStringList &names)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_names(names)
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
     ~OpenCounter() { ::close(m_fd); }
     OpenCounter(const OpenCounter &) = delete;
     OpenCounter &operator=(const OpenCounter &) = delete;
@@ -120,7 +129,10 @@ public:
         for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
             for (char *p = buffer; p < buffer + got;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(p);
-                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
+                const bool named =
+                    m_names.isEmpty() ||
+                    (event->len > 0 && m_names.contains(QFile::decodeName(event->name)));
+                m_opens += (event->mask & IN_OPEN) && named ? 1 : 0;
                 p += sizeof(inotify_event) + event->len;
             }
         return m_opens;
@@ -128,6 +140,7 @@ public:
 
 private:
     int m_fd;
+    QStringList m_names;
     int m_opens = 0;
 };
 #endif
@@ -146,6 +159,7 @@ private slots:
     void theFilesAreReadOnlyOnce();
     void printsInPassingAreThoseOfARead_data();
     void printsInPassingAreThoseOfARead();
+    void aSaveReadsNothingBack();
 };
 
 void TestUnsavedChanges::aPlainReadIsNoChange_data()
@@ -363,6 +377,49 @@ void TestUnsavedChanges::printsInPassingAreThoseOfARead()
     QCOMPARE(lists.store.knownPrint(paths[1]), printOfRead(paths[1]));
     // Every entry of these comes back from the file as it was.
     QCOMPARE(lists.store.knownPrint(paths[0]), ListPrint::of(lists.names.entries()));
+}
+
+// What a save wrote is known from the bytes it wrote: neither the unsaved-changes print nor the
+// stamp that tells another program's changes from the window's own reads the files back.
+void TestUnsavedChanges::aSaveReadsNothingBack()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Opens of files are counted with inotify");
+#else
+    StoredLists lists;
+    const QStringList paths{lists.files.names(), lists.files.launches()};
+    // Several pieces of the content print, the last one short.
+    const QByteArray pad(100, 'x');
+    put(paths[0], numberedLines("N" + pad, 25000));
+    put(paths[1], numberedLines("L" + pad, 25000));
+    lists.store.read(paths[0], paths[1]);
+    QVERIFY(lists.launches.setEntry(1, QStringLiteral("edited")));
+    QVERIFY(lists.changes.isModified());
+
+    OpenCounter counter(lists.dir.path(),
+                        {QStringLiteral("list1dat.dat"), QStringLiteral("list2dat.dat")});
+    QCOMPARE(lists.store.write(paths[0], paths[1]), QStringList());
+    lists.changes.filesTouched();
+    QVERIFY(!lists.changes.isModified());
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.opens(), 0);
+
+    // The stamp made from the bytes is the one the file gives: the window's own save is no
+    // change of another program's, and a change made at once after it still is one.
+    QCOMPARE(lists.store.unseenChanges(paths), QStringList());
+    QByteArray same = contents(paths[1]);
+    same[same.indexOf("edited")] = 'E';
+    const QDateTime modified = QFileInfo(paths[1]).lastModified();
+    {
+        QFile file(paths[1]);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(same), same.size());
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(lists.store.unseenChanges(paths), QStringList{QStringLiteral("list2dat.dat")});
+#endif
 }
 
 QTEST_MAIN(TestUnsavedChanges)

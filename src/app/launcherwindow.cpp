@@ -9,6 +9,7 @@
 #include "datainputpanel.h"
 #include "datamenu.h"
 #include "defaultsmenu.h"
+#include "findbar.h"
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
@@ -23,8 +24,10 @@
 #include "messagebar.h"
 #include "placementnoticebox.h"
 #include "preloadmenu.h"
+#include "programicons.h"
 #include "programstarter.h"
 #include "sloteditor.h"
+#include "slotfinder.h"
 #include "slotgestures.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
@@ -88,6 +91,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     m_lists = new ListsFrame(client);
     SlotList *names = m_lists->names();
     SlotList *launches = m_lists->launches();
+    m_board->setLists(names, launches);
     m_input = new DataInputPanel(names, launches, client);
     // The window grows and shrinks; the frames and their controls keep their arrangement.
     for (QWidget *container : {client, static_cast<QWidget *>(m_board),
@@ -188,7 +192,9 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_board, &LaunchBoard::slotClicked, launcher, &Launcher::launchSlot);
     connect(launcher, &Launcher::launchFailed, feedback,
             [this, feedback](int slot, const QString &problem) {
-                feedback->showAt(m_board->button(slot), problem);
+                // Told at the button, or at the board when its page is no longer shown.
+                QWidget *button = m_board->buttonFor(slot);
+                feedback->showAt(button ? button : m_board, problem);
             });
     new LaunchToolTips(m_board, launcher, this);
     auto *notices = new PlacementNoticeBox(this);
@@ -227,6 +233,8 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
         if (!reading && m_closeAfterRead)
             closeAfterRead(*std::exchange(m_closeAfterRead, std::nullopt));
+        else if (!reading)
+            restorePage();
     });
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &LauncherWindow::commitData);
@@ -234,7 +242,16 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 
     // Tab: the entry box, the panel's buttons and options, the lists with their index boxes,
     // then the grid as one stop.
-    new BoardKeys(m_board);
+    auto *boardKeys = new BoardKeys(m_board);
+    // Find folds the lists on its first search, never before.
+    auto *finder = new SlotFinder(names, launches, this);
+    // The desktop's words for the programs come from the catalog as read on its worker.
+    connect(catalog, &CatalogReader::changed, finder, [finder, catalog] {
+        finder->setProgramTerms([read = catalog->catalog()](const QString &launch) {
+            return read ? read->searchTermsFor(launch) : QString();
+        });
+    });
+    FindBar::installOn(m_board, boardKeys, finder, names, launches, icons);
     QList<QWidget *> order{m_input->entryBox()};
     for (const char *name : {"Command89", "Command90", "Command91", "Command92", "Command93",
                              "Command94", "Option1", "Option2"})
@@ -360,6 +377,23 @@ void LauncherWindow::readRest()
     m_board->refreshCaptions(*m_store->names());
 }
 
+void LauncherWindow::rememberPageIn(const QString &path)
+{
+    m_pageMemory = PageMemory(path);
+    m_restorePage = true;
+}
+
+void LauncherWindow::restorePage()
+{
+    // The page needs the whole lists, which are read after the first paint.
+    if (!m_restorePage || !m_iconComplete || m_store->isReading())
+        return;
+    m_restorePage = false;
+    // A page chosen while the lists were read stays.
+    if (m_board->page() == 1)
+        m_board->showPage(m_pageMemory.page());
+}
+
 void LauncherWindow::showCentred()
 {
     if (showAtKeptPlace())
@@ -454,6 +488,7 @@ bool LauncherWindow::event(QEvent *event)
         m_iconComplete = true;
         // The frame is known now: a window that came out larger than the screen is refitted.
         QTimer::singleShot(0, this, &LauncherWindow::keepOnScreen);
+        QTimer::singleShot(0, this, &LauncherWindow::restorePage);
         // Queued, so that the window is on the screen first: only task bars and window switchers
         // show the larger pictures.
         QTimer::singleShot(0, this, [this] {
@@ -467,7 +502,10 @@ bool LauncherWindow::event(QEvent *event)
         m_readRestAfterPaint = false;
         QTimer::singleShot(0, this, &LauncherWindow::readRest);
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Close && event->isAccepted())
+        m_pageMemory.store(m_board->page());
+    return handled;
 }
 
 void LauncherWindow::closeEvent(QCloseEvent *event)

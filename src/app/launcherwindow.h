@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pagememory.h"
+
 #include <QMainWindow>
 
 #include <optional>
@@ -39,6 +41,9 @@ public:
     /// showCentred() shows it there again, kept on the screens of that time. Without a file, or
     /// before one is written, the window opens centred as designed.
     void keepPlaceIn(const QString &file) { m_placeFile = file; }
+    /// Keeps the page shown when the window closes in the file at path, and shows the page kept
+    /// there once the lists have been read whole.
+    void rememberPageIn(const QString &path);
     /// Tells text in a message beside the window that neither waits nor blocks the window.
     void showNotice(const QString &text);
 
@@ -66,6 +71,7 @@ protected:
 
 private:
     void readRest();
+    void restorePage();
     enum class Answer { Save, Discard, Cancel };
     Answer askToSave();
     bool saveLists();
@@ -106,4 +112,6 @@ private:
     QString m_placeFile;
     // Shown where it was last time: kept on the screen, not fitted to the design.
     bool m_placed = false;
+    PageMemory m_pageMemory;
+    bool m_restorePage = false;
 };

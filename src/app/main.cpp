@@ -157,6 +157,8 @@ int main(int argc, char *argv[])
     window.keepPlaceIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                        QStringLiteral("/window.ini"));
     auto *buttons = new ButtonCommands(&window);
+    window.rememberPageIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                          QStringLiteral("/page"));
     window.startup();
     window.showCentred();
     if (claimed == SingleInstance::Outcome::Unguarded)

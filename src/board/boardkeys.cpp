@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QShortcut>
 
 BoardKeys::BoardKeys(LaunchBoard *board)
     : QObject(board)
@@ -15,6 +16,15 @@ BoardKeys::BoardKeys(LaunchBoard *board)
         button->installEventFilter(this);
         m_slots.insert(button, slot);
     }
+    // Anywhere in the window, as tabs are turned in other programs.
+    const auto pageKey = [board](QKeyCombination keys, int step) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), board);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, board,
+                [board, step] { board->showPage(board->page() + step); });
+    };
+    pageKey(Qt::CTRL | Qt::Key_PageUp, -1);
+    pageKey(Qt::CTRL | Qt::Key_PageDown, 1);
 }
 
 QWidget *BoardKeys::tabStop() const
@@ -46,6 +56,18 @@ bool BoardKeys::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Space stays the button's own; a letter, with Shift or without, begins a search.
+    const QString text = key->text();
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && text.size() == 1) {
+        if (text == u"/") {
+            emit findRequested(QString());
+            return true;
+        }
+        if (text.at(0).isLetterOrNumber()) {
+            emit findRequested(text);
+            return true;
+        }
+    }
     if (modifiers != Qt::NoModifier)
         return false;
     switch (key->key()) {
@@ -53,6 +75,12 @@ bool BoardKeys::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter:
         if (!key->isAutoRepeat())
             button->click();
+        return true;
+    case Qt::Key_PageUp:
+        m_board->showPage(m_board->page() - 1);
+        return true;
+    case Qt::Key_PageDown:
+        m_board->showPage(m_board->page() + 1);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right:

@@ -92,14 +92,40 @@ QSize LaunchButton::shownIconSize() const
     return {side, side};
 }
 
+void LaunchButton::setFindMark(FindMark mark)
+{
+    if (mark == m_findMark)
+        return;
+    m_findMark = mark;
+    update();
+}
+
+void LaunchButton::paintFindMark(QPainter &painter, const QStyleOptionButton &option) const
+{
+    if (m_findMark != FindMark::Match)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = option.palette.color(QPalette::Highlight);
+    fill.setAlpha(48);
+    painter.setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 3, 3);
+    painter.restore();
+}
+
 void LaunchButton::paintEvent(QPaintEvent *)
 {
     QStylePainter painter(this);
+    // Dimmed: a search is on and did not find this button.
+    if (m_findMark == FindMark::Other)
+        painter.setOpacity(0.35);
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = shownText();
     if (option.icon.isNull()) {
         painter.drawControl(QStyle::CE_PushButton, option);
+        paintFindMark(painter, option);
         paintFocusFrame(painter, option);
         return;
     }
@@ -127,6 +153,7 @@ void LaunchButton::paintEvent(QPaintEvent *)
     style()->drawItemText(&painter, textRect,
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
                           isEnabled(), text, QPalette::ButtonText);
+    paintFindMark(painter, option);
     paintFocusFrame(painter, option);
 }
 

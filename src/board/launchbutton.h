@@ -22,6 +22,11 @@ public:
     /// text(), elided to the width the style gives the label.
     QString shownText() const;
 
+    /// How a search shows the button: found, or dimmed among the others.
+    enum class FindMark { None, Match, Other };
+    void setFindMark(FindMark mark);
+    FindMark findMark() const { return m_findMark; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -32,6 +37,7 @@ protected:
 
 private:
     void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
+    void paintFindMark(QPainter &painter, const QStyleOptionButton &option) const;
     QSize shownIconSize() const;
 
     // Caches what was last shown, against the text it was made from: setText() and setIcon()
@@ -41,4 +47,5 @@ private:
     mutable QString m_shown;
     mutable bool m_shownWithIcon = false;
     mutable bool m_shownValid = false;
+    FindMark m_findMark = FindMark::None;
 };

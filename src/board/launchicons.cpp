@@ -52,6 +52,10 @@ LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogRe
         connect(m_looks, &EntryLooks::changed, this, [this] { changedFrom(0); });
     }
     followRowChanges(launches->model(), this, [this](int first) { changedFrom(first); });
+    connect(board, &LaunchBoard::pageChanged, this, [this] {
+        m_pending.stop();
+        update();
+    });
     board->installEventFilter(this);
 }
 
@@ -89,7 +93,7 @@ bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
 
 void LaunchIcons::changedFrom(int position)
 {
-    if (m_read && position < LaunchBoard::SlotCount && !m_pending.isActive())
+    if (m_read && position < m_board->slotAt(LaunchBoard::SlotCount) && !m_pending.isActive())
         m_pending.start();
 }
 
@@ -121,13 +125,22 @@ std::optional<QString> LaunchIcons::iconValueOf(const QString &launchString)
     return *m_valueByLaunchString.insert(launchString, m_catalog->catalog()->icons.iconFor(words));
 }
 
+QIcon LaunchIcons::iconFor(const QString &launchString)
+{
+    if (!m_read || !m_catalog->catalog() || launchString.trimmed().isEmpty())
+        return {};
+    const std::optional<QString> value = iconValueOf(launchString);
+    return value ? m_loader->icon(*value, qRound(IconSide * m_board->devicePixelRatioF()))
+                 : QIcon();
+}
+
 void LaunchIcons::update()
 {
     if (!m_read || !m_catalog->catalog())
         return;
     const int side = qRound(IconSide * m_board->devicePixelRatioF());
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-        const int position = slot - 1;
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        const int position = m_board->slotAt(place) - 1;
         // A button without a launch string of its own starts the selected one: it has no
         // program of its own to show.
         const QString launch =
@@ -140,10 +153,10 @@ void LaunchIcons::update()
         const QString &value = *found;
         const QIcon icon = m_loader->icon(value, side);
         // The same icon read again keeps showing meanwhile.
-        if (icon.isNull() && m_loader->isLoading(value, side) && m_shown[position] == value)
+        if (icon.isNull() && m_loader->isLoading(value, side) && m_shown[place - 1] == value)
             continue;
-        m_shown[position] = value;
-        QAbstractButton *button = m_board->button(slot);
+        m_shown[place - 1] = value;
+        QAbstractButton *button = m_board->button(place);
         if (button->icon().cacheKey() != icon.cacheKey())
             button->setIcon(icon);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,9 @@ public:
     /// The looks of the desktop entries that launch strings name, read from the catalog it
     /// shares and on a worker thread, for others to share.
     EntryLooks *entryLooks() const { return m_looks; }
+    /// The icon of the program launchString starts, from the buttons' own: null until the
+    /// applications have been read and while it is loaded (updated() tells when it may be there).
+    QIcon iconFor(const QString &launchString);
 
 signals:
     /// Every button shows the icon its launch string has now.
@@ -63,7 +67,7 @@ private:
     bool m_started = false;
     bool m_read = false;
     QHash<QString, QString> m_valueByLaunchString;
-    // The Icon value each button's icon is of.
+    // The Icon value each button's icon is of, by place on the grid.
     std::array<QString, 88> m_shown;
     QTimer m_pending;
 };

@@ -17,8 +17,8 @@ LaunchToolTips::LaunchToolTips(LaunchBoard *board, const Launcher *launcher, QOb
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &LaunchToolTips::update);
 
-    // Entries from position 88 on belong to no button; inserting or removing them moves none
-    // that does.
+    // Entries after the shown page's belong to no button shown; inserting or removing them
+    // moves none that is.
     const auto changed = [this](int first) { changedFrom(first); };
     followRowChanges(launcher->names()->model(), this, changed);
     followRowChanges(launcher->launches()->model(), this, changed);
@@ -27,6 +27,10 @@ LaunchToolTips::LaunchToolTips(LaunchBoard *board, const Launcher *launcher, QOb
             [this] { changedFrom(0); });
     // A desktop entry named by a launch string has been read, or has changed.
     connect(launcher, &Launcher::descriptionsChanged, this, [this] { changedFrom(0); });
+    connect(board, &LaunchBoard::pageChanged, this, [this] {
+        m_pending.stop();
+        update();
+    });
     update();
 }
 
@@ -40,20 +44,20 @@ void LaunchToolTips::flush()
 
 void LaunchToolTips::changedFrom(int position)
 {
-    if (position < LaunchBoard::SlotCount && !m_pending.isActive())
+    if (position < m_board->slotAt(LaunchBoard::SlotCount) && !m_pending.isActive())
         m_pending.start();
 }
 
 void LaunchToolTips::update()
 {
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-        QAbstractButton *button = m_board->button(slot);
-        const QString description = m_launcher->describe(slot);
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        QAbstractButton *button = m_board->button(place);
+        const QString description = m_launcher->describe(m_board->slotAt(place));
         // An unchanged tooltip is not set again, which would tell accessibility it changed.
         if (button->toolTip() == description)
             continue;
         button->setToolTip(description);
         // A description of its own hides the tooltip from screen readers: it is said with it.
-        button->setAccessibleDescription(LaunchBoard::position(slot) + u'\n' + description);
+        button->setAccessibleDescription(LaunchBoard::position(place) + u'\n' + description);
     }
 }

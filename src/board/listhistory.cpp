@@ -42,6 +42,9 @@ private:
 struct ListHistory::State {
     int names = -1;
     int launches = -1;
+    // The slot of the page's first button: captions are kept by slot, not by place, so that
+    // a step taken on one page is put back on that page's slots whichever page is shown.
+    int first = 1;
     std::array<QString, LaunchBoard::SlotCount> captions;
 };
 
@@ -82,11 +85,11 @@ public:
     {
         m_selections = {std::array{m_start.names, m_start.launches},
                         std::array{end.names, end.launches}};
-        for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-            const QString &before = m_start.captions[slot - 1];
-            const QString &after = end.captions[slot - 1];
+        for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+            const QString &before = m_start.captions[place - 1];
+            const QString &after = end.captions[place - 1];
             if (before != after) {
-                m_captions.push_back({slot, before, after});
+                m_captions.push_back({m_start.first + place - 1, before, after});
                 m_bytes += 2 * EntryOverhead + (before.size() + after.size()) * 2;
             }
         }
@@ -163,12 +166,13 @@ ListHistory::Step::~Step()
         m_history->end();
 }
 
-void ListHistory::takeState(State &state) const
+void ListHistory::takeState(State &state, int first) const
 {
     state.names = m_names->selection();
     state.launches = m_launches->selection();
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
-        state.captions[slot - 1] = m_board->caption(slot);
+    state.first = first > 0 ? first : m_board->slotAt(1);
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place)
+        state.captions[place - 1] = m_board->caption(state.first + place - 1);
 }
 
 void ListHistory::open(const QString &text, bool kept)
@@ -187,7 +191,7 @@ void ListHistory::close()
     std::unique_ptr<ListStep> step = std::move(m_open);
     m_implicit = false;
     State end;
-    takeState(end);
+    takeState(end, step->start().first);
     step->finish(end);
     if (!step->kept() || step->isEmpty()) {
         // Undo and redo may have waited for the step.

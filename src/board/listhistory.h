@@ -85,7 +85,9 @@ private:
     void close();
     void closeImplicit();
     void trim();
-    void takeState(State &state) const;
+    // The selections, and the captions of the page whose first slot is first (the shown page
+    // for 0).
+    void takeState(State &state, int first = 0) const;
 
     SlotList *m_names;
     SlotList *m_launches;

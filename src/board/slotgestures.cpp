@@ -1,6 +1,7 @@
 #include "slotgestures.h"
 
 #include "launchboard.h"
+#include "slotlist.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,7 +58,7 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos, bool fromKeyboa
     };
     add("editButton", tr("&Edit Button %1…").arg(slot), [this, slot] { emit editRequested(slot); });
     if (!m_isEmpty || !m_isEmpty(slot)) {
-        add("startButton", tr("&Start"), [this, slot] { m_board->button(slot)->click(); });
+        add("startButton", tr("&Start"), [this, slot] { m_board->startSlot(slot); });
         add("emptyButton", tr("E&mpty Button %1").arg(slot),
             [this, slot] { emit emptyRequested(slot); });
     }
@@ -79,28 +80,32 @@ void SlotGestures::askSwap(int slot)
     bool chosen = false;
     const int other = QInputDialog::getInt(
         m_board->window(), tr("Swap Button %1").arg(slot), tr("Swap with &button:"),
-        slot < LaunchBoard::SlotCount ? slot + 1 : slot - 1, 1, LaunchBoard::SlotCount, 1, &chosen);
+        slot < SlotList::MaxEntries ? slot + 1 : slot - 1, 1, SlotList::MaxEntries, 1, &chosen);
     if (chosen && other != slot)
         emit swapRequested(slot, other);
 }
 
-int SlotGestures::draggedSlot(const QEvent *event, int target) const
+int SlotGestures::slotIn(const QMimeData *data) const
 {
-    const auto *drop = static_cast<const QDropEvent *>(event);
-    if (!drop->mimeData() || !drop->mimeData()->hasFormat(MimeType))
+    if (!data || !data->hasFormat(MimeType))
         return 0;
-    const QByteArray offered = drop->mimeData()->data(MimeType);
+    const QByteArray offered = data->data(MimeType);
     const QByteArray id = boardId() + ' ';
     if (!offered.startsWith(id))
         return 0;
     const int source = offered.mid(id.size()).toInt();
-    const bool valid = source >= 1 && source <= LaunchBoard::SlotCount && source != target;
-    return valid ? source : 0;
+    return source >= 1 && source <= SlotList::MaxEntries ? source : 0;
+}
+
+int SlotGestures::draggedSlot(const QEvent *event, int target) const
+{
+    const int source = slotIn(static_cast<const QDropEvent *>(event)->mimeData());
+    return source != target ? source : 0;
 }
 
 void SlotGestures::startDrag(QAbstractButton *button)
 {
-    const int slot = slotOf(button);
+    const int slot = m_board->slotAt(placeOf(button));
     const QPoint hotSpot = m_pressedAt;
     m_pressed = nullptr;
     // The press ends here, released where no click can come of it: a drag never starts a program.
@@ -119,11 +124,12 @@ void SlotGestures::startDrag(QAbstractButton *button)
 
 bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
 {
-    const int slot = slotOf(watched);
+    const int place = placeOf(watched);
     // A button being destroyed is a button no longer, and still gets events.
-    auto *button = slot != 0 ? qobject_cast<QAbstractButton *>(watched) : nullptr;
+    auto *button = place != 0 ? qobject_cast<QAbstractButton *>(watched) : nullptr;
     if (!button)
         return false;
+    const int slot = m_board->slotAt(place);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);

@@ -38,6 +38,8 @@ public:
     /// What a drag of slot's button carries. Only the buttons of this board, in this process,
     /// take it.
     QMimeData *dragData(int slot) const;
+    /// The slot that data, dragged from a button of this board, carries; 0 for any other data.
+    int slotIn(const QMimeData *data) const;
 
 signals:
     void editRequested(int slot);
@@ -48,7 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int slotOf(QObject *button) const { return m_slots.value(button); }
+    int placeOf(QObject *button) const { return m_slots.value(button); }
     QByteArray boardId() const;
     // The slot a drag offers when it comes from another button of this board, otherwise 0.
     int draggedSlot(const QEvent *event, int target) const;

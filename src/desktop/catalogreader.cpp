@@ -1,14 +1,42 @@
 #include "catalogreader.h"
 
+#include "commandline.h"
 #include "desktopentry.h"
+#include "desktoplaunch.h"
 #include "desktopprogram.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QStringList Catalog::desktopIdsOf(const QString &program) const
 {
     return m_idsByProgram.value(QFileInfo(program).fileName());
+}
+
+const Application *Catalog::application(const QString &entryName) const
+{
+    if (entryName.startsWith(u'/')) {
+        const qsizetype at = m_byFile.value(QDir::cleanPath(entryName), -1);
+        return at < 0 ? nullptr : &applications.at(at);
+    }
+    // Ordered by desktop id.
+    const auto found = std::lower_bound(
+        applications.cbegin(), applications.cend(), entryName,
+        [](const Application &application, const QString &id) { return application.id < id; });
+    return found != applications.cend() && found->id == entryName ? &*found : nullptr;
+}
+
+QString Catalog::searchTermsFor(const QString &launchString) const
+{
+    if (DesktopLaunch::isEntryName(launchString)) {
+        const Application *named = application(launchString);
+        return named ? ProgramIconIndex::searchTermsOf(named->entry, DesktopLocale::messages())
+                     : QString();
+    }
+    // The program and its first arguments tell it; a launch string may be megabytes long.
+    return icons.searchTermsFor(splitCommandLine(QStringView(launchString).left(4096)));
 }
 
 std::shared_ptr<const Catalog> Catalog::read(const QStringList &folders,
@@ -31,7 +59,17 @@ std::shared_ptr<const Catalog> Catalog::read(const QStringList &folders,
         entry.localizedNames.clear();
         if (own != entry.name)
             entry.localizedNames.insert(ownKey, own);
+        const QString ownGeneric = entry.genericNameFor(locale);
+        entry.localizedGenericNames.clear();
+        if (ownGeneric != entry.genericName)
+            entry.localizedGenericNames.insert(ownKey, ownGeneric);
+        const QString ownKeywords = entry.keywordsFor(locale);
+        entry.localizedKeywords.clear();
+        if (ownKeywords != entry.keywords)
+            entry.localizedKeywords.insert(ownKey, ownKeywords);
     }
+    for (qsizetype at = 0; at < catalog->applications.size(); ++at)
+        catalog->m_byFile.insert(QDir::cleanPath(catalog->applications.at(at).filePath), at);
     for (const Application &application : std::as_const(catalog->applications)) {
         const DesktopEntry &entry = application.entry;
         if (entry.hidden || entry.type != u"Application" || !entry.execIsText)

@@ -25,12 +25,19 @@ struct Catalog {
     /// The names a program started from the file program may give its windows as app id: the
     /// ids, without ".desktop", of the entries whose Exec starts a program of its file name.
     QStringList desktopIdsOf(const QString &program) const;
+    /// The application that entryName, a launch string naming a desktop entry, names: by its
+    /// desktop id, or by its file for an absolute path. nullptr when this read has none.
+    const Application *application(const QString &entryName) const;
+    /// The Name, GenericName and Keywords, one a line, of the application that launchString
+    /// starts or names; empty when none is known. Reads no file.
+    QString searchTermsFor(const QString &launchString) const;
     /// Reads folders; stops early, with what it has, once cancelled is set.
     static std::shared_ptr<const Catalog> read(const QStringList &folders,
                                                const std::atomic_bool *cancelled = nullptr);
 
 private:
     QHash<QString, QStringList> m_idsByProgram;
+    QHash<QString, qsizetype> m_byFile;
 };
 
 /// Reads the applications folders on a worker thread, and again when they change, and keeps

@@ -60,7 +60,10 @@ std::optional<QString> removeFieldCodes(const QString &argument, bool &removedAl
 
 } // namespace
 
-QString DesktopEntry::nameFor(const QString &locale) const
+namespace {
+
+QString localized(const QHash<QString, QString> &values, const QString &fallback,
+                  const QString &locale)
 {
     // ll_CC.ENCODING@MODIFIER: the encoding never counts.
     QString lang = locale;
@@ -80,11 +83,28 @@ QString DesktopEntry::nameFor(const QString &locale) const
         tries << language + modifier;
     tries << language;
     for (const QString &key : std::as_const(tries)) {
-        const auto found = localizedNames.constFind(key);
-        if (found != localizedNames.cend() && !found->isEmpty())
+        const auto found = values.constFind(key);
+        if (found != values.cend() && !found->isEmpty())
             return *found;
     }
-    return name;
+    return fallback;
+}
+
+} // namespace
+
+QString DesktopEntry::nameFor(const QString &locale) const
+{
+    return localized(localizedNames, name, locale);
+}
+
+QString DesktopEntry::genericNameFor(const QString &locale) const
+{
+    return localized(localizedGenericNames, genericName, locale);
+}
+
+QString DesktopEntry::keywordsFor(const QString &locale) const
+{
+    return localized(localizedKeywords, keywords, locale);
 }
 
 bool DesktopEntry::shownIn(const QString &desktops) const
@@ -146,6 +166,14 @@ std::optional<DesktopEntry> parseDesktopEntry(QByteArrayView bytes)
             entry->name = value;
         } else if (key.startsWith(u"Name[") && key.endsWith(u']')) {
             entry->localizedNames.insert(key.mid(5, key.size() - 6), value);
+        } else if (key == u"GenericName") {
+            entry->genericName = value;
+        } else if (key.startsWith(u"GenericName[") && key.endsWith(u']')) {
+            entry->localizedGenericNames.insert(key.mid(12, key.size() - 13), value);
+        } else if (key == u"Keywords") {
+            entry->keywords = value;
+        } else if (key.startsWith(u"Keywords[") && key.endsWith(u']')) {
+            entry->localizedKeywords.insert(key.mid(9, key.size() - 10), value);
         } else if (key == u"Exec") {
             entry->exec = value;
             entry->execIsText = isUtf8;

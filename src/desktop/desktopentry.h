@@ -15,6 +15,12 @@ struct DesktopEntry {
     QString name;
     /// Name[locale] by its locale ("de_DE", "de", "sr@latin").
     QHash<QString, QString> localizedNames;
+    /// GenericName and Keywords (its ';'-separated list as written), each by locale as names
+    /// are.
+    QString genericName;
+    QHash<QString, QString> localizedGenericNames;
+    QString keywords;
+    QHash<QString, QString> localizedKeywords;
     QString exec;
     /// False when the Exec value was not UTF-8: its text then names no file it meant.
     bool execIsText = true;
@@ -32,6 +38,8 @@ struct DesktopEntry {
     /// Name in the language of locale (such as "de_DE.UTF-8@euro"): Name[ll_CC@mod],
     /// Name[ll_CC], Name[ll@mod], Name[ll], then Name.
     QString nameFor(const QString &locale) const;
+    QString genericNameFor(const QString &locale) const;
+    QString keywordsFor(const QString &locale) const;
     /// Whether a desktop whose XDG_CURRENT_DESKTOP is desktops (colon-separated) shows it in
     /// its menus.
     bool shownIn(const QString &desktops) const;

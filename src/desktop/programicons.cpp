@@ -1,5 +1,6 @@
 #include "programicons.h"
 
+#include "desktopprogram.h"
 #include "gzipdata.h"
 #include "regularfile.h"
 
@@ -56,20 +57,23 @@ ProgramIconIndex::ProgramIconIndex(const QList<Application> &applications, Finde
     // A program that several entries start with different icons (an interpreter, a sandbox
     // runner) has no icon of its own: only the whole command line tells them apart.
     QSet<QString> ambiguous;
+    const QString locale = DesktopLocale::messages();
     for (const Application &application : applications) {
         const DesktopEntry &entry = application.entry;
         if (entry.hidden || entry.icon.isEmpty() || entry.type != u"Application")
             continue;
+        const qsizetype index = m_programs.size();
+        m_programs.append({entry.icon, searchTermsOf(entry, locale)});
         const std::optional<QStringList> words =
             entry.execIsText ? execArguments(entry.exec) : std::nullopt;
         if (words) {
-            m_byWords.insert(*words, entry.icon);
+            m_byWords.insert(*words, index);
             const QString program = resolve(programOf(*words));
             if (!program.isEmpty() && !ambiguous.contains(program)) {
                 const auto known = m_byProgram.constFind(program);
                 if (known == m_byProgram.cend()) {
-                    m_byProgram.insert(program, entry.icon);
-                } else if (*known != entry.icon) {
+                    m_byProgram.insert(program, index);
+                } else if (m_programs.at(*known).icon != entry.icon) {
                     m_byProgram.remove(program);
                     ambiguous.insert(program);
                 }
@@ -78,12 +82,23 @@ ProgramIconIndex::ProgramIconIndex(const QList<Application> &applications, Finde
         if (!entry.tryExec.isEmpty()) {
             const QString program = resolve(entry.tryExec);
             if (!program.isEmpty() && !m_byTryExec.contains(program))
-                m_byTryExec.insert(program, entry.icon);
+                m_byTryExec.insert(program, index);
         }
         QString id = application.id;
         id.chop(qsizetype(sizeof(".desktop") - 1));
-        m_byId.insert(id, entry.icon);
+        m_byId.insert(id, index);
     }
+    m_resolved.clear();
+}
+
+QString ProgramIconIndex::searchTermsOf(const DesktopEntry &entry, const QString &locale)
+{
+    QStringList terms{entry.nameFor(locale),     entry.genericNameFor(locale),
+                      entry.keywordsFor(locale), entry.name,
+                      entry.genericName,         entry.keywords};
+    terms.removeAll(QString());
+    terms.removeDuplicates();
+    return terms.join(u'\n');
 }
 
 QString ProgramIconIndex::resolve(const QString &program) const
@@ -94,23 +109,37 @@ QString ProgramIconIndex::resolve(const QString &program) const
         return QDir::cleanPath(program);
     if (program.contains(u'/'))
         return {};
+    if (const auto known = m_resolved.constFind(program); known != m_resolved.cend())
+        return *known;
     const QString found = m_find(program);
-    return found.isEmpty() ? program : QDir::cleanPath(found);
+    return *m_resolved.insert(program, found.isEmpty() ? program : QDir::cleanPath(found));
 }
 
-QString ProgramIconIndex::iconFor(const QStringList &words) const
+qsizetype ProgramIconIndex::programFor(const QStringList &words) const
 {
     if (const auto whole = m_byWords.constFind(words); whole != m_byWords.cend())
         return *whole;
     const QString given = programOf(words);
     const QString program = resolve(given);
     if (program.isEmpty())
-        return {};
+        return -1;
     if (const auto exec = m_byProgram.constFind(program); exec != m_byProgram.cend())
         return *exec;
     if (const auto tryExec = m_byTryExec.constFind(program); tryExec != m_byTryExec.cend())
         return *tryExec;
-    return m_byId.value(QFileInfo(given).fileName());
+    return m_byId.value(QFileInfo(given).fileName(), -1);
+}
+
+QString ProgramIconIndex::iconFor(const QStringList &words) const
+{
+    const qsizetype index = programFor(words);
+    return index >= 0 ? m_programs.at(index).icon : QString();
+}
+
+QString ProgramIconIndex::searchTermsFor(const QStringList &words) const
+{
+    const qsizetype index = programFor(words);
+    return index >= 0 ? m_programs.at(index).terms : QString();
 }
 
 void ProgramIcons::setUpThemeLookup()

@@ -13,7 +13,7 @@
 /// Finds which desktop entry's icon stands for the program a launch string starts, as desktops
 /// do: the entry whose Exec program or TryExec is the same program (the same absolute path, or
 /// the same name found on PATH), or else whose desktop id is the program's file name. Safe to
-/// build on any thread; it touches no icon.
+/// build on any thread; it touches no icon. Once built, it is asked on one thread only.
 class ProgramIconIndex {
 public:
     /// Where a program name without a folder is found; QStandardPaths::findExecutable by
@@ -26,15 +26,30 @@ public:
     /// The Icon value (a theme name or an absolute path) for the program that words, split from
     /// a launch string, start; empty when no entry with an icon names it.
     QString iconFor(const QStringList &words) const;
+    /// The same entry's Name, GenericName and Keywords in the user's language and as written,
+    /// one a line, as find searches them; empty when no entry names the program.
+    QString searchTermsFor(const QStringList &words) const;
+    /// entry's Name, GenericName and Keywords in the language of locale and as written, one a
+    /// line.
+    static QString searchTermsOf(const DesktopEntry &entry, const QString &locale);
 
 private:
+    struct Program {
+        QString icon;
+        QString terms;
+    };
     QString resolve(const QString &program) const;
+    // The entry's index in m_programs, or -1.
+    qsizetype programFor(const QStringList &words) const;
 
     Finder m_find;
-    QHash<QStringList, QString> m_byWords;
-    QHash<QString, QString> m_byProgram;
-    QHash<QString, QString> m_byTryExec;
-    QHash<QString, QString> m_byId;
+    QList<Program> m_programs;
+    QHash<QStringList, qsizetype> m_byWords;
+    QHash<QString, qsizetype> m_byProgram;
+    QHash<QString, qsizetype> m_byTryExec;
+    QHash<QString, qsizetype> m_byId;
+    // Finding a program on PATH asks the file system; launch strings repeat their programs.
+    mutable QHash<QString, QString> m_resolved;
 };
 
 /// Where named icons are looked for, as QIcon is set up; taken on the GUI thread, used on any.

@@ -32,8 +32,10 @@ SlotEditor::SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, 
     , m_names(names)
     , m_launches(launches)
 {
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-        ProgramDrop::forSlot(board->button(slot), [this, slot](const ProgramChoice &program) {
+    // A drop goes to the slot the button stands for when it lands.
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        ProgramDrop::forSlot(board->button(place), [this, place](const ProgramChoice &program) {
+            const int slot = m_board->slotAt(place);
             ListHistory::Step step(m_names, tr("Drop on Button %1").arg(slot));
             setSlot(slot, program.name, program.launchString);
         });
@@ -52,7 +54,8 @@ bool SlotEditor::refusedDuringRead(int slot, int otherSlot)
         return false;
     if (!m_feedback)
         m_feedback = new LaunchFeedback(m_board->window());
-    m_feedback->showAt(m_board->button(slot),
+    QWidget *button = m_board->buttonFor(slot);
+    m_feedback->showAt(button ? button : m_board,
                        tr("The lists are still being read. Try again when the read has ended."));
     return true;
 }

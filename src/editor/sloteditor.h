@@ -18,7 +18,7 @@ public:
     /// Also takes programs dropped onto the board's launch buttons.
     SlotEditor(LaunchBoard *board, SlotList *names, SlotList *launches, QObject *parent = nullptr);
 
-    /// Sets slot (1 to 88) to name and launchString.
+    /// Sets slot (from 1, on any page) to name and launchString.
     void setSlot(int slot, const QString &name, const QString &launchString);
     /// Opens the button editor for slot; only its OK changes the slot.
     void edit(int slot);

@@ -26,8 +26,7 @@ void DefaultsMenu::clearAll()
     ListHistory::Step step(m_names, tr("Clear All Buttons"));
     m_names->removeAll();
     m_launches->removeAll();
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
-        m_board->setCaption(slot, QString());
+    m_board->clearCaptions();
 }
 
 void DefaultsMenu::defaultNames()

@@ -1,0 +1,251 @@
+#include "catalogreader.h"
+#include "findbar.h"
+#include "launchboard.h"
+#include "launchbutton.h"
+#include "launcherwindow.h"
+#include "launchicons.h"
+#include "liststore.h"
+
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Slots with something to find among numbered ones; the rest are "n<slot>" and "p<slot>".
+const QHash<int, std::pair<QString, QString>> Special{
+    {5, {"Firefox", "/opt/web/browser --new"}},
+    {150, {QStringLiteral("Écran Café"), "/usr/bin/cafe-screen"}},
+    {200, {"Text Editor", "/opt/edit/editor"}},
+    {201, {"Notepad", "/bin/notes-app --x"}},
+    {230, {"Work", "editor.desktop"}},
+    {250, {"browse", "/bin/true"}},
+    {260, {"Unbrowsed", "/bin/false"}},
+    {270, {"zzz", "/opt/MyBrowser"}},
+};
+
+QByteArray listFile(bool launches)
+{
+    QByteArray bytes;
+    for (int slot = 1; slot <= 300; ++slot) {
+        const auto special = Special.constFind(slot);
+        const QString entry = special == Special.cend()
+                                  ? (launches ? u'p' : u'n') + QString::number(slot)
+                                  : (launches ? special->second : special->first);
+        bytes += entry.toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_window.reset(); }
+    void cleanup();
+    void queries_data();
+    void queries();
+    void typingOnTheGridOpensTheFieldAndEscapeRestores();
+    void enterStartsTheMatchOnItsPage();
+    void downChoosesAndAClickStarts();
+
+private:
+    FindBar *bar() const { return m_window->findChild<FindBar *>(); }
+    LaunchButton *button(int place) const
+    {
+        return static_cast<LaunchButton *>(m_window->board()->button(place));
+    }
+    QString index(const char *name) const
+    {
+        return m_window->findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+
+    QTemporaryDir m_dir;
+    RecordingStarter m_starter;
+    std::unique_ptr<LauncherWindow> m_window;
+};
+
+void TestFind::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // The desktop's applications: only those of this folder.
+    const QString data = m_dir.filePath("data");
+    QVERIFY(QDir().mkpath(data + "/applications"));
+    qputenv("XDG_DATA_HOME", data.toUtf8());
+    qputenv("XDG_DATA_DIRS", m_dir.filePath("none").toUtf8());
+    put(data + "/applications/web.desktop",
+        "[Desktop Entry]\nType=Application\nName=Firefox Web Browser\nGenericName=Web Browser\n"
+        "Keywords=Internet;WWW;Browser;\nExec=/opt/web/browser %u\nIcon=web-browser\n");
+    put(data + "/applications/editor.desktop",
+        "[Desktop Entry]\nType=Application\nName=Editor\nGenericName=Text Editor\n"
+        "Keywords=notes;write;\nExec=/opt/edit/editor %F\nIcon=editor\n");
+
+    const QString lists = m_dir.filePath("lists");
+    QVERIFY(QDir().mkpath(lists));
+    put(lists + "/list1dat.dat", listFile(false));
+    put(lists + "/list2dat.dat", listFile(true));
+    m_window = std::make_unique<LauncherWindow>(lists, &m_starter);
+    m_window->startup();
+    m_window->showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto *store = m_window->findChild<ListStore *>();
+    QTRY_VERIFY(!store->isReading());
+    const auto *catalog = m_window->findChild<CatalogReader *>();
+    QTRY_VERIFY(catalog->catalog() && !catalog->isReading());
+    // The bar is made when first asked for.
+    QVERIFY(!bar());
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(bar());
+}
+
+void TestFind::cleanup()
+{
+    bar()->close();
+    m_window->board()->showPage(1);
+    m_starter.started.clear();
+}
+
+void TestFind::queries_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<int>>("found");
+
+    // The exact name first, then a desktop entry's GenericName, then a name and a launch
+    // string that hold the text inside a word.
+    QTest::newRow("ranking") << "browse" << QList<int>{250, 5, 260, 270};
+    QTest::newRow("case") << "BROWSER" << QList<int>{5, 270};
+    QTest::newRow("keyword") << "www" << QList<int>{5};
+    QTest::newRow("accent in the name") << "cafe" << QList<int>{150};
+    QTest::newRow("accent in the query") << QStringLiteral("ÉCRAN") << QList<int>{150};
+    QTest::newRow("launch string and keyword, in slot order")
+        << "notes" << QList<int>{200, 201, 230};
+    QTest::newRow("exact name before a word") << "text editor" << QList<int>{200, 230};
+    QTest::newRow("launch strings")
+        << "p29" << QList<int>{29, 290, 291, 292, 293, 294, 295, 296, 297, 298, 299};
+    QTest::newRow("desktop entry name") << "firefox web" << QList<int>{5};
+    QTest::newRow("keyword of a desktop entry a launch string names")
+        << "write" << QList<int>{200, 230};
+    QTest::newRow("nothing") << "xyz" << QList<int>{};
+}
+
+void TestFind::queries()
+{
+    QFETCH(QString, query);
+    QFETCH(QList<int>, found);
+    bar()->open(query);
+    QCOMPARE(bar()->found(), found);
+    const int shown = std::min(int(found.size()), int(FindBar::ShownResults));
+    QCOMPARE(bar()->results()->count(), shown);
+    const QString count = found.isEmpty()     ? QStringLiteral("No match")
+                          : found.size() == 1 ? QStringLiteral("1 match")
+                                              : QStringLiteral("%1 matches").arg(found.size());
+    QCOMPARE(bar()->findChild<QLabel *>("findCount")->text(), count);
+    QCOMPARE(bar()->field()->accessibleDescription(), count);
+    if (shown > 0) {
+        const int first = found.first();
+        QVERIFY2(bar()->results()->item(0)->text().endsWith(QStringLiteral("page %1, button %2")
+                                                                .arg((first - 1) / 88 + 1)
+                                                                .arg((first - 1) % 88 + 1)),
+                 qPrintable(bar()->results()->item(0)->text()));
+    }
+    // On page 1, its matches are marked and the rest dimmed.
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        const auto mark =
+            found.contains(place) ? LaunchButton::FindMark::Match : LaunchButton::FindMark::Other;
+        QCOMPARE(button(place)->findMark(), mark);
+    }
+}
+
+void TestFind::typingOnTheGridOpensTheFieldAndEscapeRestores()
+{
+    LaunchBoard *board = m_window->board();
+    QStringList captions;
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place)
+        captions.append(button(place)->text());
+    button(9)->setFocus();
+    QTest::keyClick(button(9), 'F');
+    QVERIFY(bar()->isVisible());
+    QCOMPARE(bar()->field()->text(), QStringLiteral("F"));
+    QVERIFY(bar()->field()->hasFocus());
+    QTest::keyClicks(bar()->field(), "irefox");
+    QCOMPARE(bar()->found(), QList<int>{5});
+    QCOMPARE(button(5)->findMark(), LaunchButton::FindMark::Match);
+    QCOMPARE(button(9)->findMark(), LaunchButton::FindMark::Other);
+
+    QTest::keyClick(bar()->field(), Qt::Key_Escape);
+    QVERIFY(!bar()->isVisible());
+    QVERIFY(button(9)->hasFocus());
+    QCOMPARE(board->page(), 1);
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        QCOMPARE(button(place)->findMark(), LaunchButton::FindMark::None);
+        QCOMPARE(button(place)->text(), captions.at(place - 1));
+    }
+    QVERIFY(m_starter.started.isEmpty());
+    QCOMPARE(index("Text1"), QString());
+
+    // Space and Enter on a button still start it; '/' and Ctrl+F open the field empty.
+    QTest::keyClick(button(9), Qt::Key_Space);
+    QCOMPARE(m_starter.started, QStringList{"p9"});
+    QVERIFY(!bar()->isVisible());
+    QTest::keyClick(button(9), Qt::Key_Slash);
+    QVERIFY(bar()->isVisible());
+    QCOMPARE(bar()->field()->text(), QString());
+    QTest::keyClick(bar()->field(), Qt::Key_Escape);
+    QLineEdit *entry = m_window->findChild<QLineEdit *>("Text13");
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(bar()->isVisible());
+    QVERIFY(bar()->field()->hasFocus());
+    QTest::keyClick(bar()->field(), Qt::Key_Escape);
+    QVERIFY(entry->hasFocus());
+}
+
+void TestFind::enterStartsTheMatchOnItsPage()
+{
+    button(1)->setFocus();
+    QTest::keyClick(button(1), Qt::Key_T);
+    QTest::keyClicks(bar()->field(), "ext edi");
+    QCOMPARE(bar()->field()->text(), QStringLiteral("text edi"));
+    QTest::keyClick(bar()->field(), Qt::Key_Return);
+    // As a click on page 3's button 24 does.
+    QCOMPARE(m_starter.started, QStringList{"/opt/edit/editor"});
+    QCOMPARE(m_window->board()->page(), 3);
+    QCOMPARE(index("Text1"), QStringLiteral("200"));
+    QCOMPARE(index("Text2"), QStringLiteral("200"));
+    QVERIFY(!bar()->isVisible());
+    QVERIFY(button(24)->hasFocus());
+    QCOMPARE(button(24)->findMark(), LaunchButton::FindMark::None);
+}
+
+void TestFind::downChoosesAndAClickStarts()
+{
+    bar()->open("browse");
+    QTest::keyClick(bar()->field(), Qt::Key_Down);
+    QTest::keyClick(bar()->field(), Qt::Key_Down);
+    QTest::keyClick(bar()->field(), Qt::Key_Up);
+    QTest::keyClick(bar()->field(), Qt::Key_Enter);
+    QCOMPARE(m_starter.started, QStringList{"/opt/web/browser --new"});
+    QCOMPARE(m_window->board()->page(), 1);
+
+    bar()->open("browse");
+    QListWidget *results = bar()->results();
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                      results->visualItemRect(results->item(3)).center());
+    QCOMPARE(m_starter.started.last(), QStringLiteral("/opt/MyBrowser"));
+    QCOMPARE(m_window->board()->page(), 4);
+    QCOMPARE(index("Text2"), QStringLiteral("270"));
+}
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command in a private X session: Xvfb, the openbox window manager and a session bus for
 # accessibility, all started here and stopped when the command ends.
-# Usage: xsession.sh COMMAND [ARGS...]; PELLUMO_XVFB_SCREEN sets the screen (1280x1024x24).
+# Usage: xsession.sh COMMAND [ARGS...]; PELLUMO_XVFB_SCREEN sets the screen (1280x1024x24),
+# PELLUMO_PANEL_HEIGHT a panel's height in pixels (none).
 set -euo pipefail
 
 if [ -z "${PELLUMO_IN_SESSION_BUS:-}" ]; then
@@ -30,7 +31,15 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 # openbox claims the screen before it is ready to manage windows, and a window mapped in that gap
 # stays unmanaged: its startup command marks the moment it is.
-openbox --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+# PELLUMO_PANEL_HEIGHT reserves that many pixels at the bottom of the screen, as a panel does:
+# windows are placed and maximized above it.
+config=()
+if [ -n "${PELLUMO_PANEL_HEIGHT:-}" ]; then
+    sed "/<margins>/,/<\/margins>/s|<bottom>[0-9]*</bottom>|<bottom>$PELLUMO_PANEL_HEIGHT</bottom>|" \
+        /etc/xdg/openbox/rc.xml >"$work/rc.xml"
+    config=(--config-file "$work/rc.xml")
+fi
+openbox "${config[@]}" --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 200); do
     [ -e "$work/wm-ready" ] && break

@@ -35,7 +35,9 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
     setFont(Layout::font(9.75, true));
 
     m_heading->setText(tr("Button Name"));
-    m_heading->setAlignment(Qt::AlignCenter);
+    // Set from the top, as a heading is: a small window leaves its line no room to spare
+    // above the control it names.
+    m_heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Command lines can be long; the box sets no limit of its own.
     m_entry->setMaxLength(std::numeric_limits<int>::max());
     m_add->setText(tr("Add"));

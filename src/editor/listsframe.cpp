@@ -22,9 +22,11 @@ ListsFrame::ListsFrame(QWidget *parent)
     setFont(Layout::font(9.75, true));
 
     m_namesHeading->setText(tr("Button Names"));
-    m_namesHeading->setAlignment(Qt::AlignCenter);
+    // Set from the top, as a heading is: a small window leaves its line no room to spare
+    // above the control it names.
+    m_namesHeading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_launchesHeading->setText(tr("Program Launch String"));
-    m_launchesHeading->setAlignment(Qt::AlignCenter);
+    m_launchesHeading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_namesIndex->setAlignment(Qt::AlignCenter);
     m_launchesIndex->setAlignment(Qt::AlignCenter);
     // Screen readers name each control by the heading above it, and the index boxes by what

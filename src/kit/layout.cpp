@@ -1,9 +1,11 @@
 #include "layout.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
@@ -189,6 +191,29 @@ QFont fittedFont(const QAbstractButton *button, qreal points)
     return font;
 }
 
+// A frame's font lowered in quarter points, to no less than the smallest share of points, until
+// one line of it fits inside the frame: a label no taller than a line would reach into the
+// control below it, and a list show nothing of an entry whole.
+QFont fontForOneLine(const QFrame *frame, qreal points, int height)
+{
+    const int inside = height - 2 * frame->frameWidth();
+    QFont font = frame->font();
+    for (qreal size = points; size >= points * FitSmallestShare; size -= FitSizeStep) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).height() <= inside)
+            break;
+    }
+    return font;
+}
+
+// A control that shows one line of text in its whole height: a heading or a one-row list.
+QFrame *oneLine(QWidget *widget)
+{
+    if (auto *list = qobject_cast<QAbstractItemView *>(widget))
+        return list;
+    return qobject_cast<QLabel *>(widget);
+}
+
 // A control that draws its text beside an indicator, cut where the control ends.
 QAbstractButton *textBesideIndicator(QWidget *widget)
 {
@@ -264,7 +289,24 @@ void Proportional::arrange()
         const int bottom = edge(child.rect.top() + child.rect.height(), down);
         const qreal points = child.points > 0 ? scaledPoints(child.points, fontScale) : -1;
         QAbstractButton *beside = points > 0 ? textBesideIndicator(child.widget) : nullptr;
-        if (fontsChange && points > 0 && !beside && child.widget->font().pointSizeF() != points) {
+        // A heading whose rectangle reaches into the control below it sets its text above that
+        // control, keeping its designed rectangle.
+        if (auto *heading = qobject_cast<QLabel *>(child.widget.data())) {
+            int covered = 0;
+            for (const Child &other : std::as_const(m_children)) {
+                if (other.widget && other.widget != heading &&
+                    other.rect.top() > child.rect.top() && other.rect.intersects(child.rect))
+                    covered = std::max(covered, bottom - edge(other.rect.top(), down));
+            }
+            heading->setContentsMargins(0, 0, 0, std::min(covered, bottom - top - 1));
+        }
+        if (QFrame *line = points > 0 ? oneLine(child.widget) : nullptr) {
+            const int margins = line->contentsMargins().top() + line->contentsMargins().bottom();
+            const QFont font = fontForOneLine(line, points, bottom - top - margins);
+            if (font.pointSizeF() != line->font().pointSizeF())
+                line->setFont(font);
+        } else if (fontsChange && points > 0 && !beside &&
+                   child.widget->font().pointSizeF() != points) {
             QFont font = child.widget->font();
             font.setPointSizeF(points);
             child.widget->setFont(font);

@@ -43,7 +43,7 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption);
 
 /// The smallest scale of the design that the window shrinks to: every control still shows its
 /// text, at a smaller size.
-inline constexpr qreal MinimumScale = 0.55;
+inline constexpr qreal MinimumScale = 0.5;
 
 /// The point size of a font designed at points, in a window scaled by scale: fonts shrink with a
 /// window smaller than its design, and grow by half as much as a larger one, so that larger
@@ -87,7 +87,9 @@ void drawAsDesigned(QGroupBox *frame);
 /// ends, is kept whole where the design's typeface is substituted by a wider one or the window
 /// is small. Its letters are set closer, each by at most a fifth of an average letter's width,
 /// and where that is not enough its size is lowered in quarter points, to no less than three
-/// quarters of the size it is given.
+/// quarters of the size it is given. A label's or list's font is lowered in the same steps
+/// until one line of it fits inside the control; a label whose rectangle reaches into a
+/// control below it sets its text above that control.
 class Proportional : public QObject {
     Q_OBJECT
 

@@ -69,11 +69,25 @@ QRect visiblePart(const QWidget *control)
 {
     QRect rect = control->geometry();
     if (auto *label = qobject_cast<const QLabel *>(control)) {
-        const QSize text = label->fontMetrics().tightBoundingRect(label->text()).size();
-        rect = QStyle::alignedRect(Qt::LeftToRight, label->alignment(), text, label->contentsRect())
+        // The ink of the text on the line the label sets it on, descenders included.
+        const QFontMetrics metrics = label->fontMetrics();
+        const QSize line(metrics.horizontalAdvance(label->text()), metrics.height());
+        const QRect placed =
+            QStyle::alignedRect(Qt::LeftToRight, label->alignment(), line, label->contentsRect());
+        rect = metrics.tightBoundingRect(label->text())
+                   .translated(placed.left(), placed.top() + metrics.ascent())
                    .translated(label->pos());
     }
     return rect;
+}
+
+QString shown(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
 }
 
 // The rows of a list that show in its box, whole or in part.
@@ -448,7 +462,9 @@ void TestWindowUse::layoutAtEachSize()
         for (QWidget *other : all) {
             if (other != control && other->parentWidget() == control->parentWidget())
                 QVERIFY2(!visiblePart(control).intersects(visiblePart(other)),
-                         qPrintable(control->objectName() + " " + other->objectName()));
+                         qPrintable(QStringLiteral("%1 %2 and %3 %4")
+                                        .arg(control->objectName(), shown(visiblePart(control)),
+                                             other->objectName(), shown(visiblePart(other)))));
         }
     }
     // Inside its frame's outline, clear of its lines and of the caption that interrupts them.

@@ -30,9 +30,8 @@ void TestLayout::fitKeepsTheFrameOnTheScreen_data()
     QTest::newRow("1366x768 at 1.25") << QRect(0, 0, 1093, 614 - 32) << false;
     QTest::newRow("1280x800 at 2") << QRect(0, 0, 640, 400 - 24) << false;
     QTest::newRow("1280x800 at 2, panel at the left") << QRect(48, 0, 592, 400) << false;
-    // Without a panel: with one as well as a title bar, less room is left than the smallest
-    // scale needs.
     QTest::newRow("1366x768 at 2") << QRect(0, 0, 683, 384) << false;
+    QTest::newRow("1366x768 at 2, panel") << QRect(0, 0, 683, 384 - 24) << false;
     QTest::newRow("1920x1080 at 1.25") << QRect(0, 0, 1536, 864 - 32) << true;
     QTest::newRow("1920x1080 at 1.5") << QRect(0, 0, 1280, 720 - 32) << true;
     QTest::newRow("second screen, panel on top") << QRect(1920, 30, 1366, 738) << true;
@@ -113,6 +112,7 @@ void TestLayout::frameLineRunsThroughTheCaption_data()
     QTest::newRow("data input") << QSize(377, 121) << 9.75 << 16;
     QTest::newRow("data input at 0.66") << QSize(249, 80) << 6.5 << 11;
     QTest::newRow("data input at 0.55") << QSize(207, 67) << 5.25 << 9;
+    QTest::newRow("data input at 0.5") << QSize(188, 60) << 5.0 << 8;
 }
 
 void TestLayout::frameLineRunsThroughTheCaption()

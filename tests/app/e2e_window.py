@@ -1,5 +1,6 @@
 """Starts the real program in an X session with two list files and checks, from outside, that
-its window appears with its title and that its launch buttons carry the names."""
+its window appears with its title, that its launch buttons carry the names, and that a screen
+reader finds its controls named and described."""
 import os
 import subprocess
 import sys
@@ -43,6 +44,41 @@ def descendants(node, role):
     return found
 
 
+def accessibility_faults(app):
+    """What a screen reader would miss in the window's accessibility tree, as read over AT-SPI."""
+    faults = []
+
+    def one(role, name):
+        found = [n for n in descendants(app, role) if n.name == name]
+        if len(found) != 1:
+            faults.append(f"{len(found)} {role!r} named {name!r}")
+            return None
+        return found[0]
+
+    for name in ("Button Names", "Program Launch String"):
+        one("list", name)
+        one("text", "Position in " + name)
+    one("text", "Button Name")
+    grid = one("panel", "Launch buttons")
+    if grid is not None:
+        if grid.description != "11 rows of 8 buttons":
+            faults.append(f"the grid described as {grid.description!r}")
+        buttons = [b for b in grid if b is not None and b.getRoleName() == "push button"]
+        if len(buttons) != 88:
+            faults.append(f"{len(buttons)} push buttons in the grid")
+        first = [b for b in buttons if b.name == NAMES[0]]
+        # Its place in the grid, then what its tooltip says.
+        if not first or not first[0].description.startswith("Row 1, column 1\n") or \
+                LAUNCHES[0] not in first[0].description:
+            faults.append(f"{NAMES[0]!r} described as "
+                          f"{first[0].description if first else None!r}")
+    for name in ("Add", "Delete", "Edit", "Clear", "Clear All", "Rev"):
+        button = one("push button", name)
+        if button is not None and not button.description:
+            faults.append(f"{name!r} without a description")
+    return faults
+
+
 def field(entry):
     # The writer's quoting rule: quoted when the bare text would not read back the same.
     if entry == "" or entry[0] in ' \t"' or entry[-1] in " \t" or "," in entry:
@@ -82,6 +118,12 @@ def main():
             missing = [c for c in expected if c not in captions]
             if missing:
                 sys.exit(f"FAIL: no buttons captioned {missing!r}; captions: {captions!r}")
+            # The tooltips, and with them the buttons' descriptions, follow the captions.
+            deadline = time.monotonic() + 20
+            while (faults := accessibility_faults(app)) and time.monotonic() < deadline:
+                time.sleep(0.5)
+            if faults:
+                sys.exit("FAIL: in the accessibility tree: " + "; ".join(faults))
             if launcher.poll() is not None:
                 sys.exit(f"FAIL: the program ended with {launcher.returncode}")
             # Opening the window wrote nothing into the list folder.

@@ -109,7 +109,14 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     m_changes = new UnsavedChanges(m_store, this);
     connect(m_changes, &UnsavedChanges::modifiedChanged, this, &LauncherWindow::showModified);
     m_follower = new ListFollower(m_store, m_changes, m_board, this);
-    m_bar = new MessageBar(client);
+    m_bar = new MessageBar(this);
+    // Below the frames the client holds no control: the bar lies there first.
+    m_bar->setSpare([this, client] {
+        int lowest = 0;
+        for (const QWidget *frame : client->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+            lowest = std::max(lowest, frame->geometry().bottom() + 1);
+        return client->height() - lowest;
+    });
     m_store->setOverwriteQuestion([this](const QStringList &fileNames) {
         return ListStore::Unseen(askOverwrite(fileNames));
     });

@@ -3,11 +3,16 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
-MessageBar::MessageBar(QWidget *parent)
-    : QFrame(parent)
+#include <algorithm>
+
+MessageBar::MessageBar(QMainWindow *window)
+    : QFrame(window)
+    , m_window(window)
     , m_text(new QLabel(this))
     , m_answers(new QHBoxLayout)
 {
@@ -36,7 +41,7 @@ MessageBar::MessageBar(QWidget *parent)
     row->addWidget(close);
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &MessageBar::dismiss);
-    parent->installEventFilter(this);
+    window->installEventFilter(this);
     hide();
 }
 
@@ -66,7 +71,13 @@ void MessageBar::showMessage(const QString &text,
         m_timeout.start(timeoutMs);
     else
         m_timeout.stop();
-    place();
+    // In the size of the window's menu titles, which follow the window's size.
+    if (QWidget *menu = m_window->menuWidget())
+        setFont(menu->font());
+    if (QWidget *central = m_window->centralWidget())
+        central->installEventFilter(this);
+    m_showing = true;
+    makeRoom();
     show();
     raise();
 }
@@ -93,19 +104,82 @@ void MessageBar::dismiss()
     if (isHidden())
         return;
     hide();
+    m_showing = false;
+    giveRoomBack();
     emit dismissed();
+}
+
+void MessageBar::makeRoom()
+{
+    const int width = m_window->width();
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    const int shown = m_window->contentsMargins().bottom();
+    const int spare = m_spare ? std::clamp(m_spare(), 0, height) : 0;
+    const int below = height - spare;
+    m_over = spare;
+    if (below == shown) {
+        place();
+        return;
+    }
+    // The window's layout leaves the bar the rest of its height below the central widget.
+    m_window->setContentsMargins(0, 0, 0, below);
+    const bool free = !(m_window->windowState() &
+                        (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    int grow = below - shown;
+    if (free && grow > 0 && m_window->isVisible()) {
+        // No lower than the screen's edge: below that, the central widget gives the rest.
+        const QRect available = m_window->screen()->availableGeometry();
+        grow = std::min(grow, std::max(0, available.bottom() - m_window->frameGeometry().bottom()));
+    }
+    if (free && grow != 0) {
+        m_window->resize(m_window->width(), m_window->height() + grow);
+        m_grown += grow;
+    }
+    place();
+}
+
+void MessageBar::giveRoomBack()
+{
+    m_window->setContentsMargins(0, 0, 0, 0);
+    m_over = 0;
+    if (m_grown != 0 && !(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_window->resize(m_window->width(), m_window->height() - m_grown);
+    m_grown = 0;
 }
 
 void MessageBar::place()
 {
-    const int width = parentWidget()->width();
-    setGeometry(0, 0, width,
-                heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+    // From where the central widget's free part begins, whatever lies between it and the
+    // window's edge.
+    const QWidget *central = m_window->centralWidget();
+    const int top = central ? central->geometry().bottom() + 1 - m_over
+                            : m_window->height() - m_window->contentsMargins().bottom();
+    setGeometry(0, top, m_window->width(), m_window->height() - top);
+}
+
+void MessageBar::keepClear()
+{
+    // A central widget that gave the bar height of its own may have less free below its
+    // controls than it had: the bar takes more from it, until what is free and what it gave
+    // hold the bar.
+    const int spare = m_spare ? std::clamp(m_spare(), 0, m_over) : 0;
+    if (spare < m_over) {
+        const int below = m_window->contentsMargins().bottom() + m_over - spare;
+        m_over = spare;
+        m_window->setContentsMargins(0, 0, 0, below);
+    }
+    place();
 }
 
 bool MessageBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
-        place();
+    // The window's answer to the room made may come before the bar shows.
+    if (event->type() == QEvent::Resize && m_showing) {
+        if (watched == m_window)
+            place();
+        else if (watched == m_window->centralWidget())
+            // After the central widget has arranged its controls for its new size.
+            QMetaObject::invokeMethod(this, &MessageBar::keepClear, Qt::QueuedConnection);
+    }
     return QFrame::eventFilter(watched, event);
 }

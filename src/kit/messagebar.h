@@ -7,8 +7,9 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMainWindow;
 
-/// A line of text across the top of a window's client area, over what is there, with buttons
+/// A line of text across the bottom of a main window, below its central widget, with buttons
 /// for the answers it offers. It never takes the focus from where the user works and never
 /// waits: the window goes on as before, and the bar goes when answered, closed, replaced or
 /// its time is up.
@@ -16,8 +17,14 @@ class MessageBar : public QFrame {
     Q_OBJECT
 
 public:
-    /// Lies over the top of parent and follows its width.
-    explicit MessageBar(QWidget *parent);
+    /// Shows at the bottom of window, covering no control: over the part of the central widget
+    /// that spare() gives as free of controls (none unless set), and below the central widget
+    /// for the rest of its height, by which the window grows while the bar shows, as far as the
+    /// screen has room below it; what the screen has no room for the central widget gives.
+    explicit MessageBar(QMainWindow *window);
+
+    /// Sets how many pixels at the bottom of the window's central widget hold no control.
+    void setSpare(std::function<int()> spare) { m_spare = std::move(spare); }
 
     /// Shows text with one button per answer, replacing whatever the bar showed. An answer's
     /// action runs after the bar has gone. A timeout of 0 keeps the bar until it is answered.
@@ -37,8 +44,18 @@ protected:
 private:
     void dismiss();
     void place();
+    void makeRoom();
+    void giveRoomBack();
+    void keepClear();
 
+    QMainWindow *m_window;
+    std::function<int()> m_spare;
+    // The part of the bar over the central widget.
+    int m_over = 0;
     QLabel *m_text;
     QHBoxLayout *m_answers;
     QTimer m_timeout;
+    // The height the window grew by for the bar, given back when it goes.
+    int m_grown = 0;
+    bool m_showing = false;
 };

@@ -11,14 +11,17 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -55,6 +58,8 @@ private slots:
     void writesAskBeforeOverwritingAnotherProgramsChange();
     void backupsSaveAsksForTheBackupPair();
     void aDeletedFileIsAChangeToo();
+    void theBarCoversAndMovesNoControl_data();
+    void theBarCoversAndMovesNoControl();
 
 private:
     QString path(const char *file) const { return m_dir->filePath(QLatin1String(file)); }
@@ -344,6 +349,96 @@ void TestDiskChanges::aDeletedFileIsAChangeToo()
     QVERIFY(asked.text.startsWith(QStringLiteral("list2dat.dat was changed")));
     QVERIFY(!QFile::exists(path("list2dat.dat")));
     QCOMPARE(contents(path("list1dat.dat")), Names);
+}
+
+void TestDiskChanges::theBarCoversAndMovesNoControl_data()
+{
+    QTest::addColumn<bool>("edits");
+    QTest::addColumn<QSize>("size");
+    // The window as opened, smaller than designed, where less is free below its frames, and
+    // maximized, where it cannot grow: its controls then make room, but are not covered.
+    QTest::newRow("quiet line, as opened") << false << QSize();
+    QTest::newRow("bar with answers, as opened") << true << QSize();
+    QTest::newRow("bar with answers, small window") << true << QSize(480, 360);
+    QTest::newRow("bar with answers, maximized") << true << QSize(-1, -1);
+}
+
+void TestDiskChanges::theBarCoversAndMovesNoControl()
+{
+    QFETCH(bool, edits);
+    QFETCH(QSize, size);
+    std::unique_ptr<LauncherWindow> window = open();
+    QVERIFY(window);
+    const bool maximized = size == QSize(-1, -1);
+    if (maximized) {
+        window->showMaximized();
+        QTRY_VERIFY(window->isMaximized());
+        // The window manager's new size comes after the new state.
+        QTest::qWait(300);
+    } else if (size.isValid()) {
+        window->resize(size);
+        QTRY_COMPARE(window->size(), size);
+    }
+    // The frames and what they hold.
+    QList<QWidget *> controls;
+    for (QWidget *frame : window->centralWidget()->findChildren<QGroupBox *>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        controls.append(frame);
+        controls.append(frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    }
+    QVERIFY2(controls.size() >= 3 + 88 + 9 + 6, qPrintable(QString::number(controls.size())));
+    const auto places = [&] {
+        QList<QRect> rects;
+        for (const QWidget *control : controls)
+            rects.append(QRect(control->mapTo(window.get(), QPoint(0, 0)), control->size()));
+        return rects;
+    };
+    // Settled: the menu bar's size follows the window's.
+    QList<QRect> before;
+    QTRY_VERIFY(std::exchange(before, places()) == places());
+    const int height = window->height();
+    const int roomBelow =
+        window->screen()->availableGeometry().bottom() - window->frameGeometry().bottom();
+    MessageBar *bar = window->messageBar();
+
+    if (edits)
+        add(*window, "mine");
+    put(path("list1dat.dat"), "zero\r\n");
+    QTRY_VERIFY(!bar->text().isEmpty());
+    QVERIFY2(edits == bar->text().contains("another program"), qPrintable(bar->text()));
+    // The window system's answer to the window's growing comes in its own time.
+    QTest::qWait(300);
+
+    const QRect shown(bar->mapTo(window.get(), QPoint(0, 0)), bar->size());
+    QVERIFY(window->rect().contains(shown));
+    // Its text and answers have the room they ask for.
+    QVERIFY(bar->height() >= bar->heightForWidth(bar->width()));
+    // Where the screen has room for the window to grow, nothing moves.
+    const QList<QRect> during = places();
+    if (!maximized && roomBelow >= bar->height())
+        QCOMPARE(during, before);
+    for (int i = 0; i < controls.size(); ++i)
+        QVERIFY2(!controls[i]->isVisible() || !during[i].intersects(shown),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the bar at %6,%7 %8x%9")
+                                .arg(controls[i]->objectName())
+                                .arg(during[i].x())
+                                .arg(during[i].y())
+                                .arg(during[i].width())
+                                .arg(during[i].height())
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())));
+    QVERIFY(bar->isVisible());
+
+    // Gone, it gives the room back.
+    if (edits)
+        QVERIFY(bar->answer(QStringLiteral("Keep Mine")));
+    else
+        bar->findChild<QToolButton *>("messageClose")->click();
+    QVERIFY(bar->isHidden());
+    QTRY_COMPARE(window->height(), height);
+    QTRY_COMPARE(places(), before);
 }
 
 QTEST_MAIN(TestDiskChanges)

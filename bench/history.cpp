@@ -144,7 +144,11 @@ int main(int argc, char *argv[])
         std::printf("%lld %lld %lld %lld %lld %lld %lld %d\n", median(refreshes), median(undos),
                     *std::max_element(undos.cbegin(), undos.cend()), median(redos),
                     *std::max_element(redos.cbegin(), redos.cend()), historyBytes, lists, steps);
-        QCoreApplication::quit();
+        // Read through a pipe: out before the program ends, whatever becomes of it.
+        std::fflush(stdout);
+        // Not quit(), which closes the window: the lists hold edits, and the close question
+        // would wait for an answer nobody gives.
+        QCoreApplication::exit(0);
     });
     return app.exec();
 }

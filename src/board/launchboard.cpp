@@ -32,6 +32,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
         auto *button = new LaunchButton(QStringLiteral("Command%1").arg(slot), this);
         button->setObjectName(button->text());
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
+        button->setDesignHeight(button->height());
         button->setFont(buttonFont);
         button->setAccessibleDescription(position(slot));
         m_buttons->addButton(button, slot);

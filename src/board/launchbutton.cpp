@@ -25,6 +25,8 @@ QString escapeMnemonic(QString text)
 
 // Between the icon and the caption.
 constexpr int IconSpacing = 2;
+// The icon's side at the design's size of the button.
+constexpr int DesignIconSide = 16;
 
 } // namespace
 
@@ -45,24 +47,22 @@ void LaunchButton::setCaption(const QString &caption)
 QString LaunchButton::shownText() const
 {
     const QString full = text();
-    const bool withIcon = !icon().isNull();
+    const int iconWidth = icon().isNull() ? 0 : shownIconSize().width() + IconSpacing;
     if (m_shownValid && full.constData() == m_shownFrom.constData() &&
-        full.size() == m_shownFrom.size() && withIcon == m_shownWithIcon)
+        full.size() == m_shownFrom.size() && iconWidth == m_shownIconWidth)
         return m_shown;
 
     QStyleOptionButton option;
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    int width = contents.width();
     // The program's icon, when there is one, takes its place in front of the caption.
-    if (withIcon)
-        width -= shownIconSize().width() + IconSpacing;
+    const int width = contents.width() - iconWidth;
     // The escapes are counted in the bound, so a caption of ampersands stays bounded too.
     const QString caption = unescapeMnemonic(DisplayText::bounded(full));
     const QString elided = fontMetrics().elidedText(caption, Qt::ElideRight, width);
     m_shown = escapeMnemonic(elided);
     m_shownFrom = full;
-    m_shownWithIcon = withIcon;
+    m_shownIconWidth = iconWidth;
     m_shownValid = true;
     return m_shown;
 }
@@ -85,10 +85,25 @@ QSize LaunchButton::minimumSizeHint() const
     return sizeHint();
 }
 
+int LaunchButton::iconSideAt(int height) const
+{
+    // Small at the design's size, so that it costs a caption a few characters; as large again
+    // as the button is, up to twice the caption's line, and never more than the room inside
+    // the button's frame.
+    const int line = fontMetrics().height();
+    const int design = m_designHeight > 0 ? m_designHeight : sizeHint().height();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, std::max(width(), 1), height);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).height();
+    const int scaled = qRound(qreal(DesignIconSide) * height / std::max(design, 1));
+    const int side = std::min({scaled, std::max(DesignIconSide, 2 * line), room});
+    return std::max(side, std::min(8, room));
+}
+
 QSize LaunchButton::shownIconSize() const
 {
-    // Small, so that it costs a caption a few characters, and never taller than the text line.
-    const int side = std::min(16, std::max(fontMetrics().height(), 8));
+    const int side = std::min(iconSize().height(), iconSideAt(height()));
     return {side, side};
 }
 
@@ -146,8 +161,12 @@ void LaunchButton::paintEvent(QPaintEvent *)
     const int group = iconSize.width() + IconSpacing + textWidth;
     const int left = contents.left() + std::max(0, (contents.width() - group) / 2);
     const QRect iconRect(QPoint(left, contents.center().y() - iconSize.height() / 2 + 1), iconSize);
-    programIcon.paint(&painter, iconRect, Qt::AlignCenter,
-                      isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    // Drawn pixel for pixel of the screen when the icon was loaded for it, never scaled up.
+    const QPixmap pixmap = programIcon.pixmap(iconSize, devicePixelRatioF(),
+                                              isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    QRect drawn(QPoint(), pixmap.deviceIndependentSize().toSize().boundedTo(iconSize));
+    drawn.moveCenter(iconRect.center());
+    painter.drawPixmap(drawn, pixmap);
     QRect textRect = contents;
     textRect.setLeft(iconRect.right() + 1 + IconSpacing);
     style()->drawItemText(&painter, textRect,

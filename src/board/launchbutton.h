@@ -6,8 +6,8 @@ class QPainter;
 class QStyleOptionButton;
 
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
-/// wider than the button, behind its program's icon when it has one (setIcon). text() stays the
-/// whole caption.
+/// wider than the button, behind its program's icon when it has one (setIcon), drawn at
+/// iconSize() as far as the button's height allows. text() stays the whole caption.
 class LaunchButton : public QPushButton {
     Q_OBJECT
 
@@ -26,6 +26,11 @@ public:
     enum class FindMark { None, Match, Other };
     void setFindMark(FindMark mark);
     FindMark findMark() const { return m_findMark; }
+    /// The side of the icon that suits the button at height: 16 at its design height, in
+    /// proportion to it, up to twice the caption's line height.
+    int iconSideAt(int height) const;
+    /// The height the button is designed at; its size hint's when not given.
+    void setDesignHeight(int height) { m_designHeight = height; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,10 +47,11 @@ private:
 
     // Caches what was last shown, against the text it was made from: setText() and setIcon()
     // are no virtuals, so a changed text is noticed by comparing its data, which sharing keeps
-    // cheap, and an icon by whether there is one.
+    // cheap, and an icon by the width it takes.
     mutable QString m_shownFrom;
     mutable QString m_shown;
-    mutable bool m_shownWithIcon = false;
+    mutable int m_shownIconWidth = 0;
+    int m_designHeight = 0;
     mutable bool m_shownValid = false;
     FindMark m_findMark = FindMark::None;
 };

@@ -6,6 +6,7 @@
 #include "entrylooks.h"
 #include "iconloader.h"
 #include "launchboard.h"
+#include "launchbutton.h"
 #include "programicons.h"
 #include "rowchanges.h"
 #include "slotlist.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Only the program and its first arguments tell an icon; a launch string may be megabytes long.
 constexpr qsizetype LongestLooked = 4096;
-// The button's icon is at most this many points on a side.
+// The icon's side on buttons that do not tell theirs.
 constexpr int IconSide = 16;
 // Launch strings seen since the last read whose icon value is kept.
 constexpr qsizetype MostRemembered = 1024;
@@ -46,6 +47,9 @@ LaunchIcons::LaunchIcons(LaunchBoard *board, const SlotList *launches, CatalogRe
     m_pending.setSingleShot(true);
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &LaunchIcons::update);
+    m_resized.setSingleShot(true);
+    m_resized.setInterval(100);
+    connect(&m_resized, &QTimer::timeout, this, &LaunchIcons::update);
     if (m_catalog) {
         connect(m_catalog, &CatalogReader::changed, this, &LaunchIcons::catalogChanged);
         m_looks = new EntryLooks(m_catalog, this);
@@ -65,7 +69,9 @@ void LaunchIcons::start()
 {
     if (std::exchange(m_started, true))
         return;
-    m_board->removeEventFilter(this);
+    m_window = m_board->window();
+    if (m_window != m_board)
+        m_window->installEventFilter(this);
     ProgramIcons::setUpThemeLookup();
     m_loader = new IconLoader(this);
     connect(m_loader, &IconLoader::loaded, this, [this] {
@@ -80,7 +86,7 @@ void LaunchIcons::start()
 bool LaunchIcons::isCurrent() const
 {
     return m_read && !m_catalog->isReading() && !m_looks->isReading() && !m_loader->isLoading() &&
-           !m_pending.isActive();
+           !m_pending.isActive() && !m_resized.isActive();
 }
 
 bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
@@ -88,6 +94,13 @@ bool LaunchIcons::eventFilter(QObject *watched, QEvent *event)
     // Queued behind the first paint, so that the window is on the screen first.
     if (watched == m_board && event->type() == QEvent::Paint && !m_started)
         QTimer::singleShot(0, this, &LaunchIcons::start);
+    if (!m_started)
+        return QObject::eventFilter(watched, event);
+    if (watched == m_board &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal))
+        m_resized.start();
+    if (watched == m_window && event->type() == QEvent::ThemeChange)
+        themeChanged();
     return QObject::eventFilter(watched, event);
 }
 
@@ -106,6 +119,30 @@ void LaunchIcons::catalogChanged()
     // An installed program may have brought new icon files.
     m_loader->clear();
     update();
+}
+
+void LaunchIcons::themeChanged()
+{
+    // The icons shown stay until those of the new theme are there.
+    ProgramIcons::setUpThemeLookup();
+    m_loader->clear();
+    if (!m_pending.isActive())
+        m_pending.start();
+}
+
+int LaunchIcons::iconSide() const
+{
+    // One size for all, which the least of the buttons shown has room for: rows that differ by
+    // a pixel get the same icons.
+    int side = 0;
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        const auto *button = qobject_cast<const LaunchButton *>(m_board->button(place));
+        if (button && button->isVisibleTo(m_board)) {
+            const int fits = button->iconSideAt(button->height());
+            side = side == 0 ? fits : std::min(side, fits);
+        }
+    }
+    return side > 0 ? side : IconSide;
 }
 
 std::optional<QString> LaunchIcons::iconValueOf(const QString &launchString)
@@ -130,15 +167,15 @@ QIcon LaunchIcons::iconFor(const QString &launchString)
     if (!m_read || !m_catalog->catalog() || launchString.trimmed().isEmpty())
         return {};
     const std::optional<QString> value = iconValueOf(launchString);
-    return value ? m_loader->icon(*value, qRound(IconSide * m_board->devicePixelRatioF()))
-                 : QIcon();
+    return value ? m_loader->icon(*value, IconSide, m_board->devicePixelRatioF()) : QIcon();
 }
 
 void LaunchIcons::update()
 {
     if (!m_read || !m_catalog->catalog())
         return;
-    const int side = qRound(IconSide * m_board->devicePixelRatioF());
+    const int side = iconSide();
+    const qreal ratio = m_board->devicePixelRatioF();
     for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
         const int position = m_board->slotAt(place) - 1;
         // A button without a launch string of its own starts the selected one: it has no
@@ -147,16 +184,18 @@ void LaunchIcons::update()
             position < m_launches->count() ? m_launches->entry(position) : QString();
         const std::optional<QString> found =
             launch.trimmed().isEmpty() ? QString() : iconValueOf(launch);
+        QAbstractButton *button = m_board->button(place);
+        if (button->iconSize() != QSize(side, side))
+            button->setIconSize(QSize(side, side));
         // The icon shown stays until the entry it would come from has been read.
         if (!found)
             continue;
         const QString &value = *found;
-        const QIcon icon = m_loader->icon(value, side);
-        // The same icon read again keeps showing meanwhile.
-        if (icon.isNull() && m_loader->isLoading(value, side) && m_shown[place - 1] == value)
+        const QIcon icon = m_loader->icon(value, side, ratio);
+        // The same icon read again, or at another size, keeps showing meanwhile.
+        if (icon.isNull() && m_loader->isLoading(value, side, ratio) && m_shown[place - 1] == value)
             continue;
         m_shown[place - 1] = value;
-        QAbstractButton *button = m_board->button(place);
         if (button->icon().cacheKey() != icon.cacheKey())
             button->setIcon(icon);
     }

@@ -55,6 +55,8 @@ protected:
 private:
     void changedFrom(int position);
     void catalogChanged();
+    void themeChanged();
+    int iconSide() const;
     void update();
     // Nothing while the desktop entry it names is still to be read.
     std::optional<QString> iconValueOf(const QString &launchString);
@@ -66,8 +68,12 @@ private:
     IconLoader *m_loader = nullptr;
     bool m_started = false;
     bool m_read = false;
+    // The theme change comes to the window, not to the board in it.
+    QObject *m_window = nullptr;
     QHash<QString, QString> m_valueByLaunchString;
     // The Icon value each button's icon is of, by place on the grid.
     std::array<QString, 88> m_shown;
     QTimer m_pending;
+    // A resize comes in many steps: the icons are loaded for where it stops.
+    QTimer m_resized;
 };

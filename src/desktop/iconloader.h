@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -22,15 +21,19 @@ public:
     /// Drops the icons not yet loaded, and waits only for the one being loaded.
     ~IconLoader() override;
 
-    /// The icon iconValue names at side pixels: null while it is loaded (loaded() tells when it
-    /// is there) or when there is none.
-    QIcon icon(const QString &iconValue, int side);
+    /// The icon iconValue names, side pixels on a side on a screen of devicePixelRatio: drawn
+    /// at side × devicePixelRatio device pixels, so that it is sharp there. Null while it is
+    /// loaded (loaded() tells when it is there) or when there is none.
+    QIcon icon(const QString &iconValue, int side, qreal devicePixelRatio = 1);
     /// Whether an icon asked for is still being loaded.
     bool isLoading() const { return !m_waiting.isEmpty(); }
-    /// Whether the icon of iconValue at side pixels is being loaded.
-    bool isLoading(const QString &iconValue, int side) const;
-    /// Forgets the icons loaded, as when the files may have changed.
+    /// Whether the icon of iconValue at side pixels on devicePixelRatio is being loaded.
+    bool isLoading(const QString &iconValue, int side, qreal devicePixelRatio = 1) const;
+    /// Forgets the icons loaded, as when the files or the theme may have changed.
     void clear();
+
+    /// The most icons kept; those shown are kept by whoever shows them.
+    static constexpr qsizetype MaxKept = 1024;
 
 signals:
     /// The icon of iconValue has been loaded, or found missing.
@@ -38,10 +41,16 @@ signals:
 
 private:
     struct Shared;
-    void arrived(const QString &key, const QString &iconValue, const QImage &image);
+    struct Request {
+        QString iconValue;
+        int side = 0;
+        qreal devicePixelRatio = 1;
+    };
+    void load(const QString &key, const Request &request);
+    void arrived(const QString &key, const QImage &image);
 
     std::shared_ptr<Shared> m_shared;
     QThreadPool m_worker;
     QHash<QString, QIcon> m_icons;
-    QSet<QString> m_waiting;
+    QHash<QString, Request> m_waiting;
 };

@@ -161,11 +161,25 @@ void ProgramIcons::setUpThemeLookup()
         QIcon::setThemeSearchPaths(themes);
 
     // Without a platform theme Qt names the session's theme even when it is not installed, and
-    // then finds nothing, not even the hicolor icons every application installs.
-    if (!themeInstalled(QIcon::themeName()))
-        QIcon::setThemeName(QStringLiteral("hicolor"));
-    if (!themeInstalled(QIcon::fallbackThemeName()))
-        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    // then finds nothing, not even the hicolor icons every application installs. What was put
+    // in its place here is taken back first, so that the desktop's theme of now is seen: a
+    // name set here would hide every later change of it.
+    static QString themeSet;
+    static QString fallbackSet;
+    if (!themeSet.isEmpty() && QIcon::themeName() == themeSet)
+        QIcon::setThemeName(QString());
+    if (!fallbackSet.isEmpty() && QIcon::fallbackThemeName() == fallbackSet)
+        QIcon::setFallbackThemeName(QString());
+    themeSet.clear();
+    fallbackSet.clear();
+    if (!themeInstalled(QIcon::themeName())) {
+        themeSet = QStringLiteral("hicolor");
+        QIcon::setThemeName(themeSet);
+    }
+    if (!themeInstalled(QIcon::fallbackThemeName())) {
+        fallbackSet = QStringLiteral("hicolor");
+        QIcon::setFallbackThemeName(fallbackSet);
+    }
 
     // Icons that exist only as pixmaps are found by name there.
     const QStringList fallbacks = withEach(QIcon::fallbackSearchPaths(), QStringLiteral("pixmaps"));

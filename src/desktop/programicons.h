@@ -94,6 +94,7 @@ namespace ProgramIcons {
 
 /// Makes named icons findable in every session: hicolor when the current theme is not
 /// installed, a fallback theme that exists, and the pixmaps folders among the fallback paths.
+/// Called again after the desktop's theme changed, it follows the new one. GUI thread only.
 void setUpThemeLookup();
 
 /// The picture in the file at path, scaled to fit in side × side pixels. A null image when the

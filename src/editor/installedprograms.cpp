@@ -118,7 +118,7 @@ InstalledProgramsDialog::InstalledProgramsDialog(QWidget *parent, CatalogReader 
         // The views ask only for the rows they show; each icon follows from the worker.
         m_icons = new IconLoader(this);
         iconOf = [this](const QString &value) {
-            return m_icons->icon(value, qRound(IconSide * devicePixelRatioF()));
+            return m_icons->icon(value, IconSide, devicePixelRatioF());
         };
     } else {
         iconOf = [cache = std::make_shared<QHash<QString, QIcon>>()](const QString &value) {

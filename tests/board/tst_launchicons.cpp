@@ -1,6 +1,7 @@
 #include "launchboard.h"
 #include "launchbutton.h"
 #include "launchicons.h"
+#include "layout.h"
 #include "slotlist.h"
 #include "testsupport.h"
 #include "watchdog.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -110,10 +112,31 @@ int pixelsOf(const QImage &image, const QColor &colour, const QRect &area)
     return count;
 }
 
+// In the screen's own pixels.
 QImage image(QWidget &widget)
 {
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
+
+QRect areaOf(const QImage &image, const QColor &colour)
+{
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// Red, with a black line one unit wide at x = 4 and a blue one half a unit wide at x = 10, of
+// the 16 units on a side: only drawn at twice the pixels does the blue line fill a column.
+const QByteArray LinedSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" "
+    "viewBox=\"0 0 16 16\"><rect width=\"16\" height=\"16\" fill=\"#ff0000\"/>"
+    "<rect x=\"4\" width=\"1\" height=\"16\" fill=\"#000000\"/>"
+    "<rect x=\"10\" width=\"0.5\" height=\"16\" fill=\"#0000ff\"/></svg>";
 
 } // namespace
 
@@ -132,6 +155,8 @@ private slots:
     void hostileIconsNeverHoldTheWindow_data();
     void hostileIconsNeverHoldTheWindow();
     void hugeThemeIsLookedUpAside();
+    void svgIconIsSharpAndGrowsWithTheButton();
+    void followTheIconTheme();
     void followSubfoldersAndMissingFolders();
     void closingWhileReadingIsPrompt();
 
@@ -459,6 +484,143 @@ void TestLaunchIcons::hugeThemeIsLookedUpAside()
     longest = std::max(longest, sinceLast.elapsed());
     QVERIFY2(longest < 3000, qPrintable(QString::number(longest)));
     QVERIFY(iconIs(1, QColor()));
+    QIcon::setThemeSearchPaths({});
+}
+
+void TestLaunchIcons::svgIconIsSharpAndGrowsWithTheButton()
+{
+    // Most application icons of a desktop are drawings; this theme has nothing else.
+    QVERIFY2(QImageReader::supportedImageFormats().contains("svg"),
+             "Qt's SVG image plugin is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    const QString theme = dir.filePath(QStringLiteral("icons/drawn"));
+    QVERIFY(QDir().mkpath(apps));
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/scalable/apps")));
+    put(theme + QStringLiteral("/index.theme"),
+        "[Icon Theme]\nName=Drawn\nDirectories=scalable/apps\n\n[scalable/apps]\nSize=16\n"
+        "MinSize=8\nMaxSize=512\nType=Scalable\n");
+    put(theme + QStringLiteral("/scalable/apps/lined.svg"), LinedSvg);
+    put(apps + QStringLiteral("/lined.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Lined\nExec=/opt/lined/lined\nIcon=lined\n");
+    QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("icons"))});
+    QIcon::setThemeName(QStringLiteral("drawn"));
+    QIcon::setFallbackSearchPaths({});
+    m_launches->removeAll();
+    m_launches->append(QStringList{QStringLiteral("/opt/lined/lined")});
+
+    // The buttons grow with the board as they do in the window.
+    Layout::Proportional::install(m_board.get());
+    m_board->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+    LaunchIcons icons(m_board.get(), m_launches.get(), {apps});
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    auto *button = qobject_cast<LaunchButton *>(m_board->button(1));
+    const qreal ratio = button->devicePixelRatioF();
+    const auto line = [button] { return button->fontMetrics().height(); };
+    // The icon is drawn for the screen's pixels, and painted as it was drawn: as many pixels
+    // on the button as it has.
+    const auto drawnAt = [&](int side) {
+        const QList<QSize> sizes = button->icon().availableSizes();
+        const QSize pixels = QSize(side, side) * ratio;
+        const QRect painted = areaOf(image(*button), Qt::red);
+        if (sizes != QList<QSize>{pixels} || painted.size() != pixels) {
+            qWarning() << "side" << side << "ratio" << ratio << "drawn" << sizes << "painted"
+                       << painted;
+            return false;
+        }
+        return true;
+    };
+
+    // At the size the window is designed at.
+    const int opened = button->iconSize().width();
+    QCOMPARE(opened, 16);
+    QVERIFY(drawnAt(opened));
+    {
+        // Each line exactly where its pixels are, not smeared over its neighbours.
+        const QImage painted = image(*button);
+        const QRect icon = areaOf(painted, Qt::red);
+        const int y = icon.center().y();
+        QList<int> black;
+        QList<int> blue;
+        for (int x = icon.left(); x <= icon.right(); ++x) {
+            const QColor colour = painted.pixelColor(x, y);
+            const int unit = int((x - icon.left()) / ratio);
+            if (colour == QColor(Qt::black))
+                black.append(x - icon.left());
+            else if (colour == QColor(Qt::blue))
+                blue.append(x - icon.left());
+            else if (unit != 10 || ratio >= 2)
+                QVERIFY2(
+                    colour == QColor(Qt::red),
+                    qPrintable(QStringLiteral("%1: %2").arg(x - icon.left()).arg(colour.name())));
+        }
+        QList<int> oneUnit;
+        for (int x = qRound(4 * ratio); x < qRound(5 * ratio); ++x)
+            oneUnit.append(x);
+        QCOMPARE(black, oneUnit);
+        if (ratio >= 2)
+            QCOMPARE(blue, QList<int>{qRound(10 * ratio)});
+    }
+
+    // A taller window: larger icons, up to twice the caption's line, drawn afresh for it.
+    const QSize original = m_board->size();
+    m_board->resize(original.width(), original.height() + 11 * 4);
+    QTRY_VERIFY(icons.isCurrent() && button->iconSize().width() != opened);
+    const int grown = button->iconSize().width();
+    QVERIFY2(grown > opened && grown < 2 * line(), qPrintable(QString::number(grown)));
+    QVERIFY(drawnAt(grown));
+    m_board->resize(original.width() * 2, original.height() * 4);
+    QTRY_VERIFY(icons.isCurrent() && button->iconSize().width() != grown);
+    QCOMPARE(button->iconSize().width(), 2 * line());
+    QVERIFY(drawnAt(2 * line()));
+    for (int slot = 2; slot <= LaunchBoard::SlotCount; ++slot)
+        QCOMPARE(m_board->button(slot)->iconSize(), button->iconSize());
+    m_board->resize(original);
+    QTRY_VERIFY(icons.isCurrent() && button->iconSize().width() == opened);
+    QVERIFY(drawnAt(opened));
+    QIcon::setThemeSearchPaths({});
+}
+
+void TestLaunchIcons::followTheIconTheme()
+{
+    // Two themes with an icon of the same name, each in its own colour.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString apps = dir.filePath(QStringLiteral("applications"));
+    QVERIFY(QDir().mkpath(apps));
+    for (const auto &[name, colour] : {std::pair{"first", Qt::red}, {"second", Qt::blue}}) {
+        const QString theme = dir.filePath(QStringLiteral("icons/") + QLatin1String(name));
+        QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/apps")));
+        put(theme + QStringLiteral("/index.theme"),
+            "[Icon Theme]\nName=T\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n"
+            "Type=Fixed\n");
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(colour);
+        QVERIFY(picture.save(theme + QStringLiteral("/16x16/apps/themed.png")));
+    }
+    put(apps + QStringLiteral("/themed.desktop"),
+        "[Desktop Entry]\nType=Application\nName=T\nExec=/opt/themed/themed\nIcon=themed\n");
+    QIcon::setThemeSearchPaths({dir.filePath(QStringLiteral("icons"))});
+    QIcon::setThemeName(QStringLiteral("first"));
+    QIcon::setFallbackSearchPaths({});
+    m_launches->removeAll();
+    m_launches->append(QStringList{QStringLiteral("/opt/themed/themed")});
+
+    m_board->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+    LaunchIcons icons(m_board.get(), m_launches.get(), {apps});
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    QVERIFY(iconIs(1, Qt::red));
+
+    // The user picks another theme; the desktop tells the window, as Qt passes it on.
+    QIcon::setThemeName(QStringLiteral("second"));
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(m_board->windowHandle(), &change);
+    QTRY_VERIFY(icons.isCurrent() && iconIs(1, Qt::blue));
     QIcon::setThemeSearchPaths({});
 }
 

@@ -4,11 +4,13 @@
 #include "commandline.h"
 #include "desktoplaunch.h"
 #include "displaytext.h"
+#include "iconloader.h"
 #include "iconpicker.h"
 #include "installedprograms.h"
 #include "onelinevalidator.h"
 #include "programcheck.h"
 #include "programdrop.h"
+#include "programicons.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -64,8 +66,10 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     , m_browse(new QPushButton(tr("&Browse…"), this))
     , m_installed(new QPushButton(tr("&Installed programs…"), this))
     , m_folder(oneLineField(this, "workingFolder", QString()))
+    , m_browseFolder(new QPushButton(tr("B&rowse…"), this))
     , m_terminal(new QCheckBox(tr("Run in a &terminal"), this))
     , m_icon(oneLineField(this, "icon", QString()))
+    , m_chooseIcon(new QPushButton(tr("I&con…"), this))
     , m_iconShown(new QLabel(this))
     , m_maximized(new QCheckBox(tr("Open &maximized"), this))
 {
@@ -103,29 +107,28 @@ ButtonEditor::ButtonEditor(int slot, const QString &name, const QString &launchS
     fields->addRow(choosers);
     fields->addRow(m_starts);
     auto *folderRow = new QHBoxLayout;
-    auto *folderBrowse = new QPushButton(tr("B&rowse…"), this);
-    folderBrowse->setObjectName(QStringLiteral("browseFolder"));
+    m_browseFolder->setObjectName(QStringLiteral("browseFolder"));
     m_folder->setPlaceholderText(tr("where the launcher runs"));
     folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(folderBrowse);
+    folderRow->addWidget(m_browseFolder);
     auto *folderLabel = new QLabel(tr("&Working folder:"), this);
     folderLabel->setBuddy(m_folder);
     fields->addRow(folderLabel, folderRow);
     auto *iconRow = new QHBoxLayout;
-    auto *iconChoose = new QPushButton(tr("I&con…"), this);
-    iconChoose->setObjectName(QStringLiteral("chooseIcon"));
+    m_chooseIcon->setObjectName(QStringLiteral("chooseIcon"));
     m_icon->setPlaceholderText(tr("the program's own"));
+    m_iconShown->setObjectName(QStringLiteral("iconShown"));
     m_iconShown->setFixedSize(24, 24);
     iconRow->addWidget(m_iconShown);
     iconRow->addWidget(m_icon, 1);
-    iconRow->addWidget(iconChoose);
+    iconRow->addWidget(m_chooseIcon);
     auto *iconLabel = new QLabel(tr("Ic&on:"), this);
     iconLabel->setBuddy(m_icon);
     fields->addRow(iconLabel, iconRow);
     fields->addRow(m_terminal);
     fields->addRow(m_maximized);
-    connect(folderBrowse, &QPushButton::clicked, this, &ButtonEditor::browseFolder);
-    connect(iconChoose, &QPushButton::clicked, this, &ButtonEditor::chooseIcon);
+    connect(m_browseFolder, &QPushButton::clicked, this, &ButtonEditor::browseFolder);
+    connect(m_chooseIcon, &QPushButton::clicked, this, &ButtonEditor::chooseIcon);
     connect(m_icon, &QLineEdit::textChanged, this, &ButtonEditor::updateIcon);
     updateIcon();
 
@@ -211,11 +214,20 @@ void ButtonEditor::chooseIcon()
 
 void ButtonEditor::updateIcon()
 {
-    const QString value = m_icon->text().trimmed();
-    const QIcon icon = value.isEmpty()                 ? QIcon()
-                       : QFileInfo(value).isAbsolute() ? QIcon(value)
-                                                       : QIcon::fromTheme(value);
-    m_iconShown->setPixmap(icon.pixmap(24, 24));
+    // Shown as the button will show it, and loaded aside as there: the field may name a file
+    // that never answers, or a picture too large to decode while a letter is typed.
+    if (!m_iconLoader) {
+        ProgramIcons::setUpThemeLookup();
+        m_iconLoader = new IconLoader(this);
+        connect(m_iconLoader, &IconLoader::loaded, this, [this](const QString &value) {
+            if (value == m_icon->text().trimmed())
+                updateIcon();
+        });
+    }
+    const QSize side = m_iconShown->size();
+    const QIcon icon =
+        m_iconLoader->icon(m_icon->text().trimmed(), side.height(), devicePixelRatioF());
+    m_iconShown->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(side, devicePixelRatioF()));
 }
 
 void ButtonEditor::setProgram(const QString &name, const QString &launchString)
@@ -275,8 +287,11 @@ void ButtonEditor::updateStarts()
     m_launch->setAccessibleDescription(text);
     // A desktop entry brings its own folder, terminal, icon and window state.
     const bool own = !DesktopLaunch::isEntryName(m_launch->text());
-    for (QWidget *field : {static_cast<QWidget *>(m_folder), static_cast<QWidget *>(m_terminal),
-                           static_cast<QWidget *>(m_icon), static_cast<QWidget *>(m_maximized)})
+    // Browse… and Icon… with the fields they fill.
+    for (QWidget *field :
+         {static_cast<QWidget *>(m_folder), static_cast<QWidget *>(m_browseFolder),
+          static_cast<QWidget *>(m_terminal), static_cast<QWidget *>(m_icon),
+          static_cast<QWidget *>(m_chooseIcon), static_cast<QWidget *>(m_maximized)})
         field->setEnabled(own);
 }
 

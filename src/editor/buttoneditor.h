@@ -5,6 +5,7 @@
 struct ButtonEntry;
 class QCheckBox;
 class CatalogReader;
+class IconLoader;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,9 +60,12 @@ private:
     QPushButton *m_browse;
     QPushButton *m_installed;
     QLineEdit *m_folder;
+    QPushButton *m_browseFolder;
     QCheckBox *m_terminal;
     QLineEdit *m_icon;
+    QPushButton *m_chooseIcon;
     QLabel *m_iconShown;
+    IconLoader *m_iconLoader = nullptr;
     QCheckBox *m_maximized;
     QString m_entryPath;
     QString m_result;

@@ -8,9 +8,11 @@
 #include "slotgestures.h"
 #include "slotlist.h"
 #include "testsupport.h"
+#include "watchdog.h"
 
 #include "buttonentry.h"
 #include "desktopentry.h"
+#include "iconpicker.h"
 #include "installedprograms.h"
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -31,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -127,6 +132,8 @@ private slots:
     void buttonOfItsOwnEntry_data();
     void buttonOfItsOwnEntry();
     void ownEntryEditedAndForgotten();
+    void choosersFollowTheirFields();
+    void iconShownWithoutWaitingForItsFile();
 
 private:
     QTemporaryDir m_dir;
@@ -655,6 +662,71 @@ void TestSlotEditor::ownEntryEditedAndForgotten()
     press(editor, QDialogButtonBox::Ok);
     QCOMPARE(window.launches().value(1), "/bin/one --more");
     QVERIFY(!QFile::exists(own));
+}
+
+void TestSlotEditor::choosersFollowTheirFields()
+{
+    ButtonEditor editor(3, "name", "sh");
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto *browse = editor.findChild<QPushButton *>("browseFolder");
+    auto *chooseIcon = editor.findChild<QPushButton *>("chooseIcon");
+    QVERIFY(browse && chooseIcon);
+    // Each is on while the field it fills is; then neither opens anything, by mouse or by its
+    // key.
+    const auto opens = [&](QPushButton *button, bool byKey) {
+        return answerModal<QDialog>(
+            [&] {
+                if (byKey)
+                    QTest::keyClick(&editor, button == browse ? Qt::Key_R : Qt::Key_C,
+                                    Qt::AltModifier);
+                else
+                    button->click();
+                QTest::qWait(100);
+            },
+            [](QDialog *dialog) { dialog->reject(); });
+    };
+    for (const bool byKey : {false, true}) {
+        retype(field(&editor, "launchString"), "sh");
+        QVERIFY(browse->isEnabled() && chooseIcon->isEnabled());
+
+        retype(field(&editor, "launchString"), path("viewer.desktop"));
+        QVERIFY(!field(&editor, "workingFolder")->isEnabled());
+        QVERIFY(!field(&editor, "icon")->isEnabled());
+        QVERIFY(!browse->isEnabled() && !chooseIcon->isEnabled());
+        QVERIFY(!opens(browse, byKey));
+        QVERIFY(!opens(chooseIcon, byKey));
+        QCOMPARE(field(&editor, "workingFolder")->text(), QString());
+        QCOMPARE(field(&editor, "icon")->text(), QString());
+    }
+}
+
+void TestSlotEditor::iconShownWithoutWaitingForItsFile()
+{
+    // A pipe that no one writes to, named as the icon.
+    const QString pipe = path("pipe.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(path("red.png")));
+
+    const Watchdog watchdog(30, "the button editor showing an icon of a pipe");
+    ButtonEditor editor(3, "name", "sh");
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto *shown = editor.findChild<QLabel *>("iconShown");
+    QVERIFY(shown);
+    retype(field(&editor, "icon"), pipe);
+    editor.grab();
+    QTest::qWait(200);
+    editor.grab();
+    QVERIFY(shown->pixmap().isNull());
+    // A picture is shown as it arrives, at the label's size.
+    retype(field(&editor, "icon"), path("red.png"));
+    QTRY_VERIFY(!shown->pixmap().isNull());
+    const QImage image = shown->pixmap().toImage();
+    QCOMPARE(shown->pixmap().deviceIndependentSize().toSize(), shown->size());
+    QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestSlotEditor)

@@ -9,7 +9,9 @@
 #include "datainputpanel.h"
 #include "datamenu.h"
 #include "defaultsmenu.h"
+#include "disknotices.h"
 #include "findbar.h"
+#include "historyactions.h"
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
@@ -20,6 +22,7 @@
 #include "listhistory.h"
 #include "listsframe.h"
 #include "liststore.h"
+#include "menubarfont.h"
 #include "menukeys.h"
 #include "messagebar.h"
 #include "placementnoticebox.h"
@@ -39,13 +42,11 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
 #include <QStyle>
@@ -102,7 +103,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                              static_cast<QGroupBox *>(m_input)})
         Layout::drawAsDesigned(frame);
     // The menu bar's titles follow the window's size, as the controls' texts do.
-    client->installEventFilter(this);
+    new MenuBarFont(menuBar(), client, DesignSize.width(), this);
 
     m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
@@ -117,49 +118,25 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
             lowest = std::max(lowest, frame->geometry().bottom() + 1);
         return client->height() - lowest;
     });
-    m_store->setOverwriteQuestion([this](const QStringList &fileNames) {
-        return ListStore::Unseen(askOverwrite(fileNames));
-    });
-    connect(m_follower, &ListFollower::changedOnDisk, this, &LauncherWindow::showChangedOnDisk);
-    connect(m_follower, &ListFollower::readAgainFromDisk, this,
-            [this](const QStringList &fileNames) {
-                m_bar->showMessage(tr("The button lists were read again: %1 changed on disk")
-                                       .arg(fileNames.join(tr(" and "))),
-                                   {}, 5000);
-            });
+    auto *notices = new DiskNotices(m_bar, m_follower, m_history, this, Caption.trimmed());
+    m_store->setOverwriteQuestion(
+        [notices](const QStringList &fileNames) { return notices->askOverwrite(fileNames); });
+    connect(m_follower, &ListFollower::changedOnDisk, notices, &DiskNotices::showChangedOnDisk);
+    connect(m_follower, &ListFollower::readAgainFromDisk, notices, &DiskNotices::showReadAgain);
     connect(m_store, &ListStore::restoreFailed, this, [this](const QStringList &files) {
         showWarning(tr("These list files could not be written back:"), files);
     });
 
     // Undo and redo, by key and from the launch buttons' context menu; the menu bar stays as
     // it is.
-    m_undo = new QAction(this);
-    m_undo->setObjectName(QStringLiteral("undoLists"));
-    m_redo = new QAction(this);
-    m_redo->setObjectName(QStringLiteral("redoLists"));
-    // The platform's keys besides these; a key given twice would be ambiguous and do nothing.
-    const auto withPlatformKeys = [](QKeySequence first, QKeySequence::StandardKey standard) {
-        QList<QKeySequence> all{first};
-        for (const QKeySequence &key : QKeySequence::keyBindings(standard))
-            if (!all.contains(key))
-                all.append(key);
-        return all;
-    };
-    m_undo->setShortcuts(withPlatformKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence::Undo));
-    m_redo->setShortcuts(
-        withPlatformKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo));
-    addAction(m_undo);
-    addAction(m_redo);
-    connect(m_undo, &QAction::triggered, m_history, &ListHistory::undo);
-    connect(m_redo, &QAction::triggered, m_history, &ListHistory::redo);
-    connect(m_history, &ListHistory::changed, this, &LauncherWindow::updateHistoryActions);
+    m_historyActions = new HistoryActions(m_history, this);
+    addActions(m_historyActions->actions());
+    connect(m_store, &ListStore::readingChanged, m_historyActions, &HistoryActions::setReading);
     // What an undo or redo put back, or a read, may differ from the files.
     connect(m_history, &ListHistory::applied, m_changes, &UnsavedChanges::filesTouched);
-    connect(m_store, &ListStore::readingChanged, this, &LauncherWindow::updateHistoryActions);
-    m_board->gestures()->setTrailingActions({m_undo, m_redo});
-    connect(m_board->gestures()->menu(), &QMenu::aboutToShow, this,
-            &LauncherWindow::updateHistoryActions);
-    updateHistoryActions();
+    m_board->gestures()->setTrailingActions(m_historyActions->actions());
+    connect(m_board->gestures()->menu(), &QMenu::aboutToShow, m_historyActions,
+            &HistoryActions::update);
 
     auto *data = m_data = new DataMenu(m_store, m_board, this);
     auto *backups = new BackupsMenu(m_store, this);
@@ -178,11 +155,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     }
     m_save = data->findChild<QAction *>(QStringLiteral("da3"));
     if (QAction *clear = data->findChild<QAction *>(QStringLiteral("da2")))
-        connect(clear, &QAction::triggered, this, [this] {
-            // The step that Clear recorded, if it changed anything.
-            if (m_history->canUndo() && m_history->undoText() == tr("Clear"))
-                offerUndoClear(m_history->undoId());
-        });
+        connect(clear, &QAction::triggered, notices, &DiskNotices::offerUndoClear);
 
     // One letter of each title, no two alike.
     auto *keys = new MenuKeys(menuBar(), this);
@@ -204,11 +177,11 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
                 feedback->showAt(button ? button : m_board, problem);
             });
     new LaunchToolTips(m_board, launcher, this);
-    auto *notices = new PlacementNoticeBox(this);
+    auto *placements = new PlacementNoticeBox(this);
     // The starter may outlive the window.
-    starter->setNoticeHandler([notices = QPointer(notices)](const PlacementNotice &notice) {
-        if (notices)
-            notices->show(notice);
+    starter->setNoticeHandler([placements = QPointer(placements)](const PlacementNotice &notice) {
+        if (placements)
+            placements->show(notice);
     });
     // One read of the applications, on a worker, for the icons, the installed programs and the
     // app ids of the programs started.
@@ -272,98 +245,17 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 
     m_input->entryBox()->setFocus();
     // The entry box keeps its own undo of typing; with none left, the keys undo list edits.
-    m_input->entryBox()->installEventFilter(this);
+    m_historyActions->shareKeysWith(m_input->entryBox());
 }
 
-bool LauncherWindow::eventFilter(QObject *watched, QEvent *event)
+QAction *LauncherWindow::undoAction() const
 {
-    if (watched == m_input->entryBox() && event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QKeyCombination combination = key->keyCombination();
-        const auto matches = [&](const QAction *action) {
-            for (const QKeySequence &shortcut : action->shortcuts())
-                if (shortcut.count() == 1 && shortcut[0] == combination)
-                    return true;
-            return false;
-        };
-        if ((matches(m_undo) && !m_input->entryBox()->isUndoAvailable()) ||
-            (matches(m_redo) && !m_input->entryBox()->isRedoAvailable()))
-            return true; // not accepted: the window's shortcut takes the key
-    }
-    if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        // By the width alone: the menu bar's height changes the client's, never its width.
-        const qreal points =
-            Layout::scaledPoints(Layout::defaultFont().pointSizeF(),
-                                 qreal(centralWidget()->width()) / DesignSize.width());
-        if (menuBar()->font().pointSizeF() != points) {
-            QFont font = Layout::defaultFont();
-            font.setPointSizeF(points);
-            menuBar()->setFont(font);
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    return m_historyActions->undo();
 }
 
-void LauncherWindow::updateHistoryActions()
+QAction *LauncherWindow::redoAction() const
 {
-    const bool reading = m_store->isReading();
-    const QString undo = m_history->undoText();
-    const QString redo = m_history->redoText();
-    m_undo->setText(undo.isEmpty() ? tr("&Undo") : tr("&Undo %1").arg(undo));
-    m_redo->setText(redo.isEmpty() ? tr("&Redo") : tr("&Redo %1").arg(redo));
-    m_undo->setEnabled(!reading && m_history->canUndo());
-    m_redo->setEnabled(!reading && m_history->canRedo());
-}
-
-void LauncherWindow::offerUndoClear(quint64 step)
-{
-    m_bar->showMessage(tr("Both list files deleted."),
-                       {{tr("Undo"),
-                         [this, step] {
-                             if (m_history->undoId() == step)
-                                 m_history->undo();
-                         }}},
-                       10000);
-}
-
-void LauncherWindow::showChangedOnDisk(const QStringList &fileNames, bool deleted)
-{
-    const QString files = fileNames.join(tr(" and "));
-    const QString what =
-        deleted ? (fileNames.size() > 1 ? tr("%1 were deleted by another program.")
-                                        : tr("%1 was deleted by another program."))
-                : (fileNames.size() > 1 ? tr("%1 were changed on disk by another program.")
-                                        : tr("%1 was changed on disk by another program."));
-    m_bar->showMessage(what.arg(files) + u' ' +
-                           tr("Read Again replaces the window's lists, and the edits not saved "
-                              "are lost; Keep Mine keeps them."),
-                       {{tr("Read Again"), [this] { m_follower->readFilesAgain(); }},
-                        {tr("Keep Mine"), [this] { m_follower->keepMine(); }}});
-}
-
-int LauncherWindow::askOverwrite(const QStringList &fileNames)
-{
-    const QString text =
-        fileNames.size() > 1
-            ? tr("%1 were changed by another program since they were read. Overwrite them with "
-                 "the window's lists?")
-                  .arg(fileNames.join(tr(" and ")))
-            : tr("%1 was changed by another program since it was read. Overwrite it with the "
-                 "window's lists?")
-                  .arg(fileNames.value(0));
-    QMessageBox box(QMessageBox::Warning, Caption.trimmed(), text, QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("overwriteQuestion"));
-    QPushButton *overwrite = box.addButton(tr("Overwrite"), QMessageBox::AcceptRole);
-    QPushButton *readAgain = box.addButton(tr("Read Again"), QMessageBox::ActionRole);
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == overwrite)
-        return int(ListStore::Unseen::Overwrite);
-    if (box.clickedButton() == readAgain)
-        return int(ListStore::Unseen::ReadAgain);
-    return int(ListStore::Unseen::Cancel);
+    return m_historyActions->redo();
 }
 
 void LauncherWindow::startup()

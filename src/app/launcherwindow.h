@@ -8,6 +8,7 @@
 
 class DataInputPanel;
 class DataMenu;
+class HistoryActions;
 class LaunchBoard;
 class ListFollower;
 class ListHistory;
@@ -59,12 +60,11 @@ public:
     ListFollower *follower() const { return m_follower; }
     /// The bar over the top of the window that tells of changes on disk and offers Undo.
     MessageBar *messageBar() const { return m_bar; }
-    QAction *undoAction() const { return m_undo; }
-    QAction *redoAction() const { return m_redo; }
+    QAction *undoAction() const;
+    QAction *redoAction() const;
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     /// Asks before closing on unsaved changes, except after Data, Exit. A close while a list
     /// file is being read waits for the read to stop after its current field.
     void closeEvent(QCloseEvent *event) override;
@@ -82,10 +82,6 @@ private:
     void keepPlace();
     QMargins frameMargins() const;
     void showModified(bool modified);
-    void updateHistoryActions();
-    void offerUndoClear(quint64 step);
-    void showChangedOnDisk(const QStringList &fileNames, bool deleted);
-    int askOverwrite(const QStringList &fileNames);
     void showWriteFailures(const QStringList &failures);
     void showEntriesLeftOut(const QStringList &files);
     void showFilesChanged(const QStringList &files);
@@ -102,8 +98,7 @@ private:
     ListHistory *m_history;
     ListFollower *m_follower;
     MessageBar *m_bar;
-    QAction *m_undo;
-    QAction *m_redo;
+    HistoryActions *m_historyActions;
     DataMenu *m_data;
     QAction *m_save;
     std::optional<Answer> m_closeAfterRead;

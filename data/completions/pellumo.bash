@@ -7,7 +7,7 @@ _pellumo()
         # The buttons' names as the list files have them, and their numbers.
         local IFS=$'\n' names
         names=$(pellumo --list 2>/dev/null | cut -f2 | grep -v '^$')
-        COMPREPLY=($(compgen -W "$names"$'\n'"$(seq 1 88)" -- "$current"))
+        COMPREPLY=($(compgen -W "$names"$'\n'"$(pellumo --list 2>/dev/null | cut -f1)" -- "$current"))
         local i
         for i in "${!COMPREPLY[@]}"; do
             COMPREPLY[i]=$(printf '%q' "${COMPREPLY[i]}")
@@ -15,7 +15,10 @@ _pellumo()
         return
         ;;
     --page)
-        COMPREPLY=($(compgen -W "1" -- "$current"))
+        # As many pages as the listed buttons fill, and the empty one after them.
+        local buttons
+        buttons=$(pellumo --list 2>/dev/null | wc -l)
+        COMPREPLY=($(compgen -W "$(seq 1 $(((buttons + 87) / 88 + 1)))" -- "$current"))
         return
         ;;
     -platform | -style | -session | -stylesheet | -display)

@@ -14,8 +14,7 @@ ButtonCommands::ButtonCommands(LauncherWindow *window)
 int ButtonCommands::buttonNamed(const QString &name) const
 {
     const SlotList *names = m_window->findChild<Launcher *>()->names();
-    const int last = std::min(names->count(), int(LaunchBoard::SlotCount));
-    for (int position = 0; position < last; ++position) {
+    for (int position = 0; position < names->count(); ++position) {
         if (names->entry(position).compare(name, Qt::CaseInsensitive) == 0)
             return position + 1;
     }
@@ -28,10 +27,11 @@ QString ButtonCommands::start(const QString &button)
     const int slot = number != 0 ? number : buttonNamed(button);
     if (slot == 0)
         return tr("No button is named \"%1\"").arg(button);
-    if (slot < 1 || slot > LaunchBoard::SlotCount)
-        return tr("There is no button %1: the buttons are 1 to %2")
-            .arg(button)
-            .arg(LaunchBoard::SlotCount);
+    // The buttons of the pages there are, as the page bar counts them.
+    const int last = std::min(m_window->board()->pageCount() * LaunchBoard::SlotCount,
+                              int(SlotList::MaxEntries));
+    if (slot < 1 || slot > last)
+        return tr("There is no button %1: the buttons are 1 to %2").arg(button).arg(last);
     // The click itself, so that the selection and the balloon are those of a click.
     QString problem;
     const QMetaObject::Connection failed =
@@ -40,4 +40,15 @@ QString ButtonCommands::start(const QString &button)
     emit m_window->board()->slotClicked(slot);
     disconnect(failed);
     return problem;
+}
+
+QString ButtonCommands::showPage(const QString &page)
+{
+    bool number = false;
+    const int shown = page.toInt(&number);
+    const int pages = m_window->board()->pageCount();
+    if (!number || shown < 1 || shown > pages)
+        return tr("There is no page %1: the pages are 1 to %2").arg(page).arg(pages);
+    m_window->showPage(shown);
+    return {};
 }

@@ -282,6 +282,12 @@ void LauncherWindow::rememberPageIn(const QString &path)
     m_restorePage = true;
 }
 
+void LauncherWindow::showPage(int page)
+{
+    m_restorePage = false;
+    m_board->showPage(page);
+}
+
 void LauncherWindow::restorePage()
 {
     // The page needs the whole lists, which are read after the first paint.

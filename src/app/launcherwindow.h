@@ -45,6 +45,8 @@ public:
     /// Keeps the page shown when the window closes in the file at path, and shows the page kept
     /// there once the lists have been read whole.
     void rememberPageIn(const QString &path);
+    /// Shows page of the launch board, in place of the one the window would open on again.
+    void showPage(int page);
     /// Tells text in a message beside the window that neither waits nor blocks the window.
     void showNotice(const QString &text);
 

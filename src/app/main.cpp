@@ -57,11 +57,6 @@ WindowRequest requestOf(const Arguments::Invocation &invocation)
     return request;
 }
 
-QString pagesUnavailable()
-{
-    return QCoreApplication::translate("main", "This version of Pellumo has no pages");
-}
-
 // A start that ends because the open window does not answer says so where the user looks: a
 // program started from a menu has no terminal for its standard error.
 void tellUnanswered()
@@ -183,7 +178,7 @@ int main(int argc, char *argv[])
         case Handover::Command::Start:
             return buttons->start(asked.argument);
         case Handover::Command::Page:
-            return pagesUnavailable();
+            return buttons->showPage(asked.argument);
         case Handover::Command::Activate:
             break;
         }
@@ -197,10 +192,11 @@ int main(int argc, char *argv[])
         const auto run = [&, request] {
             const QString problem = request.command == Handover::Command::Start
                                         ? buttons->start(request.argument)
-                                        : pagesUnavailable();
+                                        : buttons->showPage(request.argument);
             if (!problem.isEmpty())
                 std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
-            if (request.command == Handover::Command::Page)
+            // The window opened for it: the reason is told where the user looks.
+            if (request.command == Handover::Command::Page && !problem.isEmpty())
                 window.showNotice(problem);
         };
         if (store->isReading()) {

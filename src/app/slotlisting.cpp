@@ -4,8 +4,11 @@
 #include "listfiles.h"
 #include "protocol.h"
 #include "regularfile.h"
+#include "slotlist.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,7 +35,11 @@ QByteArray slotListing(const ListFiles &files, int buttons)
     const QStringList names = entriesOf(files.names());
     const QStringList launches = entriesOf(files.launches());
     QByteArray text;
-    for (int slot = 1; slot <= buttons; ++slot) {
+    // Page 1 whole, then every entry of the longer list: each is a button.
+    const qsizetype longer =
+        std::min<qsizetype>(std::max(names.size(), launches.size()), SlotList::MaxEntries);
+    const int last = int(std::max<qsizetype>(buttons, longer));
+    for (int slot = 1; slot <= last; ++slot) {
         text += QByteArray::number(slot) + '\t' + shown(names.value(slot - 1)) + '\t' +
                 shown(launches.value(slot - 1)) + '\n';
     }

@@ -22,13 +22,13 @@ public:
     /// Without it, describe() reads each entry file it names.
     void setEntryLooks(EntryLooks *looks);
 
-    /// Launches slot (1 to 88). Returns why nothing was started, in words for the user, or
-    /// the empty text when the program was started or its start is under way; a start under way
+    /// Launches slot (from 1, on any page). Returns why nothing was started, in words for the user,
+    /// or the empty text when the program was started or its start is under way; a start under way
     /// that fails is told through launchFailed later.
     QString launchSlot(int slot);
 
-    /// What a click on slot (1 to 88) would do now: its name entry and the launch string that
-    /// would start, or that nothing would. Long entries are cut short.
+    /// What a click on slot (from 1, on any page) would do now: its name entry and the launch
+    /// string that would start, or that nothing would. Long entries are cut short.
     QString describe(int slot) const;
 
 signals:

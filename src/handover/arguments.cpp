@@ -146,8 +146,11 @@ Invocation parse(const std::vector<std::string> &arguments)
                              std::to_string(ButtonCount));
         } else if (action == Invocation::Page) {
             const int number = buttonNumber(value);
-            if (number < 1)
+            if (!allDigits(value))
                 return wrong("page '" + value + "' is no page number");
+            if (number < 1 || number > PageCount)
+                return wrong("page " + value + " is out of range: the pages are 1 to " +
+                             std::to_string(PageCount) + " at most");
         }
         given = option;
         result.action = action;
@@ -186,10 +189,13 @@ Opens the launcher's window, or brings the one that runs to the front.
                     active window already
   --start BUTTON    start a button's program as a click on it does, without
                     bringing the window to the front; BUTTON is a number from 1
-                    to 88 or the name on the button (letter case does not matter)
-  --page PAGE       show page PAGE of the buttons
+                    to 32767 (88 a page: page 2 begins with 89) or the name on
+                    the button (letter case does not matter)
+  --page PAGE       show page PAGE of the buttons, without bringing the window
+                    to the front
   --list            print each button's number, name and launch string, one
-                    button a line, separated by tabs; no window is opened
+                    button a line, separated by tabs: the 88 of page 1, and on
+                    to the end of the longer list; no window is opened
   --help            print this help
   --version         print the version
 

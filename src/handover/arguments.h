@@ -7,8 +7,10 @@
 /// Qt's own options (-platform, -style, ...) are let through for Qt to read.
 namespace Arguments {
 
-/// The most buttons a start may name by number.
-inline constexpr int ButtonCount = 88;
+/// The most buttons a start may name by number: every entry of a list is a button, 88 a page.
+inline constexpr int ButtonCount = 32767;
+/// The most pages there may be: as many as the longest lists fill, and one to grow into.
+inline constexpr int PageCount = 373;
 
 struct Invocation {
     enum Action {

@@ -93,15 +93,26 @@ def command_line_table():
             (["--start"], {}, 2, "", USAGE + "pellumo: option '--start' needs a value\n"),
             (["--page"], {}, 2, "", USAGE + "pellumo: option '--page' needs a value\n"),
             (["-style"], {}, 2, "", USAGE + "pellumo: option '-style' needs a value\n"),
-            (["--start", "89"], {}, 2, "",
-             USAGE + "pellumo: button 89 is out of range: the buttons are 1 to 88\n"),
+            (["--start", "32768"], {}, 2, "",
+             USAGE + "pellumo: button 32768 is out of range: the buttons are 1 to 32767\n"),
             (["--start", "0"], {}, 2, "",
-             USAGE + "pellumo: button 0 is out of range: the buttons are 1 to 88\n"),
+             USAGE + "pellumo: button 0 is out of range: the buttons are 1 to 32767\n"),
             (["--page", "x"], {}, 2, "", USAGE + "pellumo: page 'x' is no page number\n"),
+            (["--page", "374"], {}, 2, "",
+             USAGE + "pellumo: page 374 is out of range: the pages are 1 to 373 at most\n"),
             (["--toggle", "--list"], {}, 2, "",
              USAGE + "pellumo: options '--toggle' and '--list' cannot be given together\n"),
             (["stray"], {}, 2, "", USAGE + "pellumo: unexpected argument 'stray'\n"),
         ]
+        # Past page 1 the listing goes as far as the longer list.
+        long_home = os.path.join(session.root, "long")
+        write_list(os.path.join(long_home, "pellumo", "list1dat.dat"),
+                   [f"n{n}" for n in range(1, 91)])
+        write_list(os.path.join(long_home, "pellumo", "list2dat.dat"), ["first"])
+        long_listed = "1\tn1\tfirst\n" + "".join(f"{n}\tn{n}\t\n" for n in range(2, 91))
+        status, out, err = session.run(long_home, "--list")
+        if (status, out, err) != (0, long_listed, ""):
+            fail(f"pellumo --list of 90 entries: {status}, {out[-40:]!r}, {err!r}")
         for arguments, extra, status, out_expected, err_expected in rows:
             before = set(windows())
             got_status, out, err = session.run(home, *arguments, **extra)
@@ -128,6 +139,11 @@ def commands_against_a_running_window():
         marks = os.path.join(session.root, "marks")
         os.mkdir(marks)
         lists = os.path.join(home, "pellumo")
+        # The other window's lists go on to page 2, where button 95 is "Far" (an empty entry is
+        # written "" in a list file).
+        write_list(os.path.join(other_home, "pellumo", "list1dat.dat"), ['""'] * 94 + ["Far"])
+        write_list(os.path.join(other_home, "pellumo", "list2dat.dat"),
+                   ['""'] * 94 + [f"touch {marks}/far"])
         write_list(os.path.join(lists, "list1dat.dat"),
                    ["One", "Web Browser", "Broken", '""', "Selected"])
         write_list(os.path.join(lists, "list2dat.dat"),
@@ -150,6 +166,21 @@ def commands_against_a_running_window():
                      lambda: mark(made))
             if active() != other_window:
                 fail(f"pellumo {' '.join(arguments)} changed the active window")
+        # Past page 1, by number and by name, in the window whose lists go there.
+        for arguments in (["--start", "95"], ["--start", "FAR"]):
+            if mark("far"):
+                os.remove(os.path.join(marks, "far"))
+            status, out, err = session.run(other_home, *arguments)
+            if (status, out, err) != (0, "", ""):
+                fail(f"pellumo {' '.join(arguments)} on page 2: {status}, {out!r}, {err!r}")
+            wait_for(f"pellumo {' '.join(arguments)} did not start button 95",
+                     lambda: mark("far"))
+        # A page that is there is shown, and the window stays where it is.
+        status, out, err = session.run(home, "--page", "2")
+        if (status, out, err) != (0, "", ""):
+            fail(f"pellumo --page 2: {status}, {out!r}, {err!r}")
+        if active() != other_window:
+            fail("pellumo --page 2 changed the active window")
         # Button 5 has a name but no launch string: a click on it starts the launch list's
         # selected entry, which the last start selected.
         os.remove(os.path.join(marks, "two"))
@@ -164,7 +195,8 @@ def commands_against_a_running_window():
                 (["--start", "3"], "pellumo: Cannot start \"no-such-program-here\": "),
                 (["--start", "Nobody"], "pellumo: No button is named \"Nobody\"\n"),
                 (["--start", "4"], "pellumo: Nothing is set for this button to start"),
-                (["--page", "2"], "pellumo: ")]:
+                (["--start", "200"], "pellumo: There is no button 200: the buttons are 1 to 176\n"),
+                (["--page", "3"], "pellumo: There is no page 3: the pages are 1 to 2\n")]:
             status, out, err = session.run(home, *arguments)
             if status != 1 or out or not err.startswith(reason) or err.count("\n") != 1:
                 fail(f"pellumo {' '.join(arguments)}: {status}, {out!r}, {err!r}")

@@ -77,15 +77,29 @@ void TestHandover::commandLine_data()
     QTest::newRow("empty name") << QStringList{"--start", ""} << int(Action::Wrong) << ""
                                 << "option '--start' needs a button number or name";
     QTest::newRow("button 0") << QStringList{"--start", "0"} << int(Action::Wrong) << ""
-                              << "button 0 is out of range: the buttons are 1 to 88";
-    QTest::newRow("button 89") << QStringList{"--start", "89"} << int(Action::Wrong) << ""
-                               << "button 89 is out of range: the buttons are 1 to 88";
+                              << "button 0 is out of range: the buttons are 1 to 32767";
+    QTest::newRow("button 89, on page 2")
+        << QStringList{"--start", "89"} << int(Action::Start) << "89"
+        << "";
+    QTest::newRow("the last button")
+        << QStringList{"--start", "32767"} << int(Action::Start) << "32767"
+        << "";
+    QTest::newRow("button 32768") << QStringList{"--start", "32768"} << int(Action::Wrong) << ""
+                                  << "button 32768 is out of range: the buttons are 1 to 32767";
     QTest::newRow("huge button") << QStringList{"--start", "99999999999999999999"}
                                  << int(Action::Wrong) << ""
                                  << "button 99999999999999999999 is out of range: the buttons "
-                                    "are 1 to 88";
+                                    "are 1 to 32767";
     QTest::newRow("page no number") << QStringList{"--page", "two"} << int(Action::Wrong) << ""
                                     << "page 'two' is no page number";
+    QTest::newRow("page negative") << QStringList{"--page=-1"} << int(Action::Wrong) << ""
+                                   << "page '-1' is no page number";
+    QTest::newRow("page 0") << QStringList{"--page", "0"} << int(Action::Wrong) << ""
+                            << "page 0 is out of range: the pages are 1 to 373 at most";
+    QTest::newRow("the last page") << QStringList{"--page", "373"} << int(Action::Page) << "373"
+                                   << "";
+    QTest::newRow("page 374") << QStringList{"--page", "374"} << int(Action::Wrong) << ""
+                              << "page 374 is out of range: the pages are 1 to 373 at most";
     QTest::newRow("two commands") << QStringList{"--toggle", "--list"} << int(Action::Wrong) << ""
                                   << "options '--toggle' and '--list' cannot be given together";
     // The front's mark to the window program is no option anyone may give.

@@ -22,7 +22,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     // Screen readers announce the grid as what it is, with its shape; the buttons keep their
     // captions as names.
     setAccessibleName(tr("Launch buttons"));
-    setAccessibleDescription(tr("%1 rows of %2 buttons").arg(SlotCount / Columns).arg(Columns));
+    describe();
 
     // One font object for all the buttons: each copy of it shares its resolved font engine.
     const QFont buttonFont = Layout::defaultFont();
@@ -81,7 +81,18 @@ void LaunchBoard::countChanged()
         return;
     m_pageCount = count;
     m_pageBar->setPage(m_page, std::max(m_page, m_pageCount));
+    describe();
     emit pageCountChanged(count);
+}
+
+void LaunchBoard::describe()
+{
+    // Said with the group's name, and again as pages are turned.
+    setAccessibleDescription(tr("%1 rows of %2 buttons, page %3 of %4")
+                                 .arg(SlotCount / Columns)
+                                 .arg(Columns)
+                                 .arg(m_page)
+                                 .arg(std::max(m_page, m_pageCount)));
 }
 
 int LaunchBoard::pageCount() const
@@ -184,6 +195,7 @@ void LaunchBoard::showPage(int page)
     if (m_names)
         refreshCaptions(*m_names);
     m_pageBar->setPage(m_page, std::max(m_page, m_pageCount));
+    describe();
     emit pageChanged(page);
 }
 

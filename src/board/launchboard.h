@@ -88,6 +88,7 @@ private:
     LaunchButton *launchButton(int place) const;
     QString unnamedCaption(int slot) const;
     void countChanged();
+    void describe();
 
     QButtonGroup *m_buttons;
     // By place, from 1: the group finds a button by id only by walking all of them.

@@ -229,7 +229,7 @@ void TestLauncherWindow::screenReadersNameEachControl()
     QAccessibleInterface *grid = accessible("Frame1");
     QCOMPARE(grid->role(), QAccessible::Grouping);
     QCOMPARE(grid->text(QAccessible::Name), "Launch buttons");
-    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons");
+    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons, page 1 of 2");
     QCOMPARE(grid->childCount(), 88);
     QAccessibleInterface *second = grid->child(1);
     QCOMPARE(second->role(), QAccessible::Button);
@@ -239,6 +239,14 @@ void TestLauncherWindow::screenReadersNameEachControl()
     QAccessibleInterface *last = grid->child(87);
     QCOMPARE(last->text(QAccessible::Name), "Command88");
     QVERIFY(last->text(QAccessible::Description).startsWith("Row 11, column 8\nButton 88\n"));
+    // The page is said with the grid, and follows the page shown; a button says its own number.
+    QCOMPARE(grid->childCount(), 88);
+    QTest::mouseClick(window.findChild<QAbstractButton *>("nextPage"), Qt::LeftButton);
+    QCOMPARE(window.board()->page(), 2);
+    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons, page 2 of 2");
+    QCOMPARE(grid->child(0)->text(QAccessible::Name), "Command89");
+    QTRY_VERIFY(
+        grid->child(0)->text(QAccessible::Description).startsWith("Row 1, column 1\nButton 89\n"));
 }
 
 void TestLauncherWindow::menus()

@@ -65,11 +65,15 @@ void SlotEditor::setSlot(int slot, const QString &name, const QString &launchStr
     if (refusedDuringRead(slot))
         return;
     const QString before = m_launches->entry(slot - 1);
+    const QString nameBefore = m_names->entry(slot - 1);
     m_names->setEntry(slot - 1, name);
     m_launches->setEntry(slot - 1, launchString);
     m_board->setCaption(slot, name);
     if (before != launchString)
         forgetOwnEntry(before);
+    // A name may be the last to hold an entry's path, as the list boxes let anything be.
+    if (nameBefore != name && nameBefore != before)
+        forgetOwnEntry(nameBefore);
 }
 
 void SlotEditor::forgetOwnEntry(const QString &launchString)

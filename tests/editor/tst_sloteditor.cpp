@@ -134,6 +134,7 @@ private slots:
     void ownEntryEditedAndForgotten();
     void choosersFollowTheirFields();
     void iconShownWithoutWaitingForItsFile();
+    void ownEntryKeptWhileAnEntryPastPage1NamesIt();
 
 private:
     QTemporaryDir m_dir;
@@ -727,6 +728,36 @@ void TestSlotEditor::iconShownWithoutWaitingForItsFile()
     const QImage image = shown->pixmap().toImage();
     QCOMPARE(shown->pixmap().deviceIndependentSize().toSize(), shown->size());
     QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
+}
+
+void TestSlotEditor::ownEntryKeptWhileAnEntryPastPage1NamesIt()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    Window window(Two, TwoLaunches);
+    ButtonEditor *editor = window.openEditor(1);
+    QVERIFY(editor);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
+    press(editor, QDialogButtonBox::Ok);
+    const QString own = window.launches().value(0);
+    QVERIFY(ButtonEntry::isOwn(own));
+    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+
+    // Named past page 1 alone: entry 150 of the names (a name, never started) and button 120's
+    // launch string on page 2.
+    QVERIFY(window.lists->names()->setEntry(149, own));
+    window.editor.setSlot(120, "again", own);
+    window.choose(1, "emptyButton");
+    QCOMPARE(window.launches().value(0), QString());
+    QVERIFY(QFile::exists(own));
+    // Button 120 emptied, the name at entry 150 still names it.
+    window.editor.empty(120);
+    QCOMPARE(window.launches().value(119), QString());
+    QVERIFY(QFile::exists(own));
+    // Button 150 emptied too: no entry of either list names it any more.
+    window.editor.empty(150);
+    QCOMPARE(window.names().value(149), QString());
+    QVERIFY(!QFile::exists(own));
 }
 
 QTEST_MAIN(TestSlotEditor)

@@ -61,7 +61,7 @@ def accessibility_faults(app):
     one("text", "Button Name")
     grid = one("panel", "Launch buttons")
     if grid is not None:
-        if grid.description != "11 rows of 8 buttons":
+        if not grid.description.startswith("11 rows of 8 buttons, page 1 of "):
             faults.append(f"the grid described as {grid.description!r}")
         buttons = [b for b in grid if b is not None and b.getRoleName() == "push button"]
         if len(buttons) != 88:

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -280,6 +281,18 @@ void Proportional::arrange()
     const qreal fontScale = std::min(across, down);
     const bool fontsChange = !qFuzzyCompare(fontScale, m_fontScale);
     m_fontScale = fontScale;
+    // One-line controls of the same designed height get the same font, whatever a rounding gives
+    // each of them: the height of the lowest of them.
+    QHash<int, int> oneLineHeights;
+    for (const Child &child : std::as_const(m_children)) {
+        if (!child.widget || child.points <= 0 || !oneLine(child.widget))
+            continue;
+        const int height =
+            edge(child.rect.top() + child.rect.height(), down) - edge(child.rect.top(), down);
+        const auto found = oneLineHeights.constFind(child.rect.height());
+        if (found == oneLineHeights.cend() || *found > height)
+            oneLineHeights.insert(child.rect.height(), height);
+    }
     for (const Child &child : std::as_const(m_children)) {
         if (!child.widget)
             continue;
@@ -302,7 +315,8 @@ void Proportional::arrange()
         }
         if (QFrame *line = points > 0 ? oneLine(child.widget) : nullptr) {
             const int margins = line->contentsMargins().top() + line->contentsMargins().bottom();
-            const QFont font = fontForOneLine(line, points, bottom - top - margins);
+            const QFont font =
+                fontForOneLine(line, points, oneLineHeights.value(child.rect.height()) - margins);
             if (font.pointSizeF() != line->font().pointSizeF())
                 line->setFont(font);
         } else if (fontsChange && points > 0 && !beside &&

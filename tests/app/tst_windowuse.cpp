@@ -593,6 +593,8 @@ void TestWindowUse::listBoxesShowOneEntry_data()
     QTest::newRow("maximized on 2560x1440") << QSize(2560, 1377);
     QTest::newRow("wide and low") << QSize(2560, 640);
     QTest::newRow("narrow and tall") << QSize(900, 1400);
+    // Where the two boxes' edges round to heights a pixel apart.
+    QTest::newRow("narrowest, a little taller") << QSize(396, 301);
 }
 
 void TestWindowUse::listBoxesShowOneEntry()
@@ -625,6 +627,9 @@ void TestWindowUse::listBoxesShowOneEntry()
             QVERIFY2(shownRows(*list) == QList<int>{entry}, qPrintable(name));
         }
     }
+    // The two boxes are designed alike and read alike at every size, whatever the rounding of
+    // their edges gives each.
+    QCOMPARE(lists[0]->font().pointSizeF(), lists[1]->font().pointSizeF());
 }
 
 void TestWindowUse::altAndALetterOpensEachMenu_data()

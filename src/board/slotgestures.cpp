@@ -129,7 +129,9 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
     auto *button = place != 0 ? qobject_cast<QAbstractButton *>(watched) : nullptr;
     if (!button)
         return false;
-    const int slot = m_board->slotAt(place);
+    // Asked only by the events that need it: a board being destroyed is a board no longer, and
+    // its buttons still get events on the way.
+    const auto slot = [this, place] { return m_board->slotAt(place); };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);
@@ -155,7 +157,7 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu: {
         const auto *request = static_cast<QContextMenuEvent *>(event);
         const bool fromKeyboard = request->reason() != QContextMenuEvent::Mouse;
-        showMenu(slot,
+        showMenu(slot(),
                  fromKeyboard ? button->mapToGlobal(QPoint(0, button->height()))
                               : request->globalPos(),
                  fromKeyboard);
@@ -166,12 +168,12 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
             return false;
-        showMenu(slot, button->mapToGlobal(QPoint(0, button->height())), true);
+        showMenu(slot(), button->mapToGlobal(QPoint(0, button->height())), true);
         return true;
     }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
-        if (draggedSlot(event, slot) == 0)
+        if (draggedSlot(event, slot()) == 0)
             return false;
         auto *drag = static_cast<QDragMoveEvent *>(event);
         drag->setDropAction(Qt::MoveAction);
@@ -179,13 +181,13 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::Drop: {
-        const int source = draggedSlot(event, slot);
+        const int source = draggedSlot(event, slot());
         if (source == 0)
             return false;
         auto *drop = static_cast<QDropEvent *>(event);
         drop->setDropAction(Qt::MoveAction);
         drop->accept();
-        emit swapRequested(source, slot);
+        emit swapRequested(source, slot());
         return true;
     }
     default:

@@ -222,7 +222,9 @@ void TestPages::actionsOnPage3ChangeItsEntriesOnly()
     QCOMPARE(board->button(3)->text(), QString());
 
     // Button 4 dragged onto button 5: slots 180 and 181 trade places.
-    QVERIFY(dropOn(board->button(5), board->gestures()->dragData(board->slotAt(4))));
+    QVERIFY(
+        dropOn(board->button(5),
+               std::unique_ptr<QMimeData>(board->gestures()->dragData(board->slotAt(4))).get()));
     expectedNames.swapItemsAt(179, 180);
     expectedLaunches.swapItemsAt(179, 180);
     QCOMPARE(board->button(4)->text(), QStringLiteral("n181"));
@@ -241,7 +243,9 @@ void TestPages::actionsOnPage3ChangeItsEntriesOnly()
 
     // Button 7 dropped on the next page's arrow: slot 183 moves to the first empty slot of
     // page 4, which is 301, and page 4 is shown.
-    QVERIFY(dropOn(board->pageBar()->nextArrow(), board->gestures()->dragData(board->slotAt(7))));
+    QVERIFY(
+        dropOn(board->pageBar()->nextArrow(),
+               std::unique_ptr<QMimeData>(board->gestures()->dragData(board->slotAt(7))).get()));
     expectedNames.append("n183");
     expectedLaunches.append("p183");
     expectedNames[182].clear();
@@ -274,7 +278,9 @@ void TestPages::undoOnPage3RestoresItsSlots()
         ->showMenu(board->slotAt(3), {})
         ->findChild<QAction *>("emptyButton")
         ->trigger();
-    QVERIFY(dropOn(board->button(5), board->gestures()->dragData(board->slotAt(4))));
+    QVERIFY(
+        dropOn(board->button(5),
+               std::unique_ptr<QMimeData>(board->gestures()->dragData(board->slotAt(4))).get()));
     QStringList changedNames = numbered("n", 300);
     changedNames[178].clear();
     changedNames.swapItemsAt(179, 180);

@@ -4,6 +4,7 @@
 #include "launcher.h"
 #include "launchicons.h"
 #include "launchtooltips.h"
+#include "opencounter.h"
 #include "programstarter.h"
 #include "slotlist.h"
 #include "specialfile.h"
@@ -49,38 +50,6 @@ struct Board {
     }
     void click(int slot) const { QTest::mouseClick(board->button(slot), Qt::LeftButton); }
 };
-
-#ifdef Q_OS_LINUX
-// Counts the opens of files from its making on, whoever opens them.
-class OpenCounter {
-public:
-    explicit OpenCounter(const QStringList &paths)
-        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        for (const QString &path : paths)
-            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
-    }
-    ~OpenCounter() { ::close(m_fd); }
-    OpenCounter(const OpenCounter &) = delete;
-    OpenCounter &operator=(const OpenCounter &) = delete;
-
-    int opens()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (char *p = buffer; p < buffer + got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(p);
-                m_opens += (event->mask & IN_OPEN) ? 1 : 0;
-                p += sizeof(inotify_event) + event->len;
-            }
-        return m_opens;
-    }
-
-private:
-    int m_fd;
-    int m_opens = 0;
-};
-#endif
 
 QByteArray entryNamed(const QByteArray &name)
 {

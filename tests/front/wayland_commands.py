@@ -1,5 +1,6 @@
 """In a sway session, through the front program: --start starts the named button's program and
-leaves the focus where it is, or says why it cannot; a plain later start and --toggle bring their
+leaves the focus where it is, or says why it cannot; --page shows the page and leaves its window
+where it is, even when started with a valid token; a plain later start and --toggle bring their
 window to the front with the activation token they were started with, here the one the compositor
 gave the other window when it started them from a button. sway by default answers a valid
 activation of a window that is not focused by marking it urgent, an invalid one not at all."""
@@ -50,21 +51,31 @@ root = tempfile.mkdtemp()
 marks = os.path.join(root, "marks")
 os.mkdir(marks)
 homes = {name: os.path.join(root, name) for name in ("a", "b")}
+configs = {name: os.path.join(root, name + "-config") for name in ("a", "b")}
 base = {k: v for k, v in os.environ.items()
         if k not in ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID")}
+# Window a's lists go on to page 2 (an empty entry is written "" in a list file).
 write_list(os.path.join(homes["a"], "pellumo", "list1dat.dat"),
-           ["Marker", "Toggle B", "Broken"])
+           ["Marker", "Toggle B", "Broken"] + ['""'] * 91 + ["Far"])
 write_list(os.path.join(homes["a"], "pellumo", "list2dat.dat"),
            [f"touch {marks}/one", f"env XDG_DATA_HOME={homes['b']} {FRONT} --toggle",
-            "no-such-program-here"])
-write_list(os.path.join(homes["b"], "pellumo", "list1dat.dat"), ["Show A"])
+            "no-such-program-here"] + ['""'] * 91 + ["true"])
+write_list(os.path.join(homes["b"], "pellumo", "list1dat.dat"), ["Show A", "Page A"])
+# Its mark says that the front ended, answered.
+page_a = os.path.join(root, "page-a")
+with open(page_a, "w") as script:
+    script.write(f"#!/bin/sh\nXDG_DATA_HOME='{homes['a']}' '{FRONT}' --page 2 && "
+                 f"touch '{marks}/paged'\n")
+os.chmod(page_a, 0o755)
 write_list(os.path.join(homes["b"], "pellumo", "list2dat.dat"),
-           [f"env XDG_DATA_HOME={homes['a']} {FRONT}"])
+           [f"env XDG_DATA_HOME={homes['a']} {FRONT}", page_a])
 
 windows = {}
 try:
     for name in ("a", "b"):
-        windows[name] = subprocess.Popen([FRONT], env=dict(base, XDG_DATA_HOME=homes[name]))
+        # A configuration folder each: the page a window shows is kept there when it closes.
+        windows[name] = subprocess.Popen([FRONT], env=dict(base, XDG_DATA_HOME=homes[name],
+                                                           XDG_CONFIG_HOME=configs[name]))
         wait_for(f"window {name} did not come up focused",
                  lambda: focused_pid() == windows[name].pid)
 
@@ -84,6 +95,22 @@ try:
     time.sleep(1)
     if focused_pid() != windows["b"].pid:
         fail("--start changed the focus")
+
+    # --page shows the page and the window stays where it is, without a token and with the one
+    # the compositor gave window b when it started the command from a button.
+    result = run("a", "--page", "2")
+    if result != (0, "", ""):
+        fail(f"--page 2: {result!r}")
+    result = run("b", "--start", "page a")
+    if result != (0, "", ""):
+        fail(f"--start 'page a': {result!r}")
+    wait_for("--page 2 with a token did not end with success",
+             lambda: os.path.exists(os.path.join(marks, "paged")))
+    time.sleep(1)
+    if activated(windows["a"].pid):
+        fail("--page activated its window")
+    if focused_pid() != windows["b"].pid:
+        fail("--page changed the focus")
 
     # Without a token, a later start is answered, but sway does not bring the window up: what
     # follows is the token's doing.
@@ -110,9 +137,18 @@ try:
     for name, process in windows.items():
         if process.poll() is not None:
             fail(f"window {name} ended")
+
+    # Window a still shows page 2: closed, it keeps that page for its next start.
+    subprocess.run(["swaymsg", f"[pid={windows['a'].pid}]", "kill"], capture_output=True)
+    windows["a"].wait(timeout=LIMIT)
+    page_file = os.path.join(configs["a"], "pellumo", "page")
+    shown = open(page_file).read().strip() if os.path.exists(page_file) else None
+    if shown != "2":
+        fail(f"after --page 2 the window closed on page {shown!r}")
 finally:
     for process in windows.values():
         process.terminate()
         process.wait(timeout=30)
-print("PASS: on sway, --start starts without moving the focus and says why it cannot; a plain "
-      "start and --toggle hand their token on and bring their window to the front")
+print("PASS: on sway, --start starts without moving the focus and says why it cannot; --page "
+      "shows the page and leaves the window where it is, even with a token; a plain start and "
+      "--toggle hand their token on and bring their window to the front")

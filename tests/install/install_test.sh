@@ -133,7 +133,11 @@ done
 # built here is never signed (the distributor signs with its own key), so that one error is
 # expected and no other.
 rpmlint_clean() {
-    rpmlint "$1" >"$2" 2>&1 || true
+    # With the reasons the build gives for what it does on purpose, as a distribution's
+    # rpmlintrc beside its spec file.
+    local reasons=()
+    [ -f "$build/pellumo.rpmlintrc" ] && reasons=(-r "$build/pellumo.rpmlintrc")
+    rpmlint "${reasons[@]}" "$1" >"$2" 2>&1 || true
     cat "$2"
     ! grep ': E: ' "$2" | grep -vq ': E: no-signature$'
 }

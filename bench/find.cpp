@@ -1,13 +1,17 @@
 // Types into the find field of the launcher window holding two full lists, and prints, in
-// microseconds: the first keystroke (which folds the lists), the median keystroke until the
-// filtered result is drawn, the median time to draw the grid once, and the median page switch
-// until it is drawn.
+// microseconds: the first keystroke (which makes the field), the median keystroke until the
+// filtered result is drawn, the slowest, the median time to draw the grid once, the median page
+// switch until it is drawn; and after the first entry of both lists has changed, the time until
+// find has folded both lists again in idle time, and the longest the event loop waited meanwhile.
 // Usage: pellumo_find_bench LIST_FOLDER
 
 #include "launchboard.h"
 #include "launcherwindow.h"
+#include "listsframe.h"
 #include "liststore.h"
 #include "programstarter.h"
+#include "slotfinder.h"
+#include "slotlist.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -50,31 +55,26 @@ int main(int argc, char *argv[])
     window.startup();
     window.showCentred();
     auto *store = window.findChild<ListStore *>();
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (store->isReading() || !window.isVisible())
-            return;
-        poll.stop();
+    auto *finder = window.findChild<SlotFinder *>();
+    // The event loop's pauses while find folds the lists again: a timer that should fire every
+    // millisecond, and how late it comes.
+    QElapsedTimer sinceEdit;
+    QElapsedTimer sinceTick;
+    qint64 prepareNs = 0;
+    qint64 longestPauseNs = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestPauseNs = std::max(longestPauseNs, sinceTick.nsecsElapsed());
+        sinceTick.start();
+    });
+    std::vector<qint64> draws;
+    std::vector<qint64> pages;
+    // Types as a user would, once the window has been up a moment.
+    const auto type = [&] {
         LaunchBoard *board = window.board();
         QElapsedTimer clock;
-
-        std::vector<qint64> draws;
-        for (int i = 0; i < 21; ++i) {
-            clock.start();
-            board->repaint();
-            draws.push_back(clock.nsecsElapsed());
-        }
-        std::vector<qint64> pages;
-        for (int i = 0; i < 21; ++i) {
-            clock.start();
-            board->showPage(i % 2 ? 1 : 200);
-            board->repaint();
-            pages.push_back(clock.nsecsElapsed());
-        }
-        board->showPage(1);
-
-        // The first keystroke opens the field and folds both lists.
+        // The first keystroke makes the field.
         board->button(1)->setFocus();
         clock.start();
         press(board->button(1), Qt::Key_B, QStringLiteral("b"));
@@ -99,10 +99,48 @@ int main(int argc, char *argv[])
                 keys.push_back(clock.nsecsElapsed());
             }
         }
-        std::printf("%lld %lld %lld %lld %lld\n", first / 1000, median(keys) / 1000,
+        std::printf("%lld %lld %lld %lld %lld %lld %lld\n", first / 1000, median(keys) / 1000,
                     *std::max_element(keys.begin(), keys.end()) / 1000, median(draws) / 1000,
-                    median(pages) / 1000);
-        QCoreApplication::quit();
+                    median(pages) / 1000, prepareNs / 1000, longestPauseNs / 1000);
+        // The changed lists would ask to be saved on closing: the window is left as it is.
+        std::fflush(stdout);
+        std::_Exit(0);
+    };
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (store->isReading() || !window.isVisible() || !finder->isPrepared())
+            return;
+        poll.stop();
+        LaunchBoard *board = window.board();
+        QElapsedTimer clock;
+        for (int i = 0; i < 21; ++i) {
+            clock.start();
+            board->repaint();
+            draws.push_back(clock.nsecsElapsed());
+        }
+        for (int i = 0; i < 21; ++i) {
+            clock.start();
+            board->showPage(i % 2 ? 1 : 200);
+            board->repaint();
+            pages.push_back(clock.nsecsElapsed());
+        }
+        board->showPage(1);
+
+        // A change at the top of both lists: find folds them both again.
+        QObject::connect(
+            finder, &SlotFinder::prepared, qApp,
+            [&] {
+                prepareNs = sinceEdit.nsecsElapsed();
+                tick.stop();
+                QTimer::singleShot(0, qApp, type);
+            },
+            Qt::SingleShotConnection);
+        sinceEdit.start();
+        sinceTick.start();
+        tick.start();
+        window.lists()->names()->setEntry(0, QStringLiteral("Button One"));
+        window.lists()->launches()->setEntry(0, QStringLiteral("/usr/bin/program-one"));
     });
     poll.start();
     return app.exec();

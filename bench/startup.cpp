@@ -2,15 +2,19 @@
 // does, and ends as soon as it has been painted. Prints the microseconds from the moment given in
 // PELLUMO_BENCH_T0 (nanoseconds of the real-time clock, taken just before the start) until the
 // first paint, and the process's peak memory in KiB.
-// Usage: PELLUMO_BENCH_T0=$(date +%s%N) pellumo_startup_bench bare|text|launcher [LIST_FOLDER]
-// With PELLUMO_BENCH_ICONS=1 the launcher stays until the buttons' icons are shown, and a third
-// figure follows: the microseconds from the first paint until then.
+// Usage: PELLUMO_BENCH_T0=$(date +%s%N) pellumo_startup_bench bare|text|launcher|settled
+// [LIST_FOLDER] "settled" is the launcher staying until it has read the whole lists and find has
+// folded them, so that its peak memory holds all that a window with those lists keeps. With
+// PELLUMO_BENCH_ICONS=1 the launcher stays until the buttons' icons are shown, and a third figure
+// follows: the microseconds from the first paint until then.
 
 #include "appstyle.h"
 #include "launcherwindow.h"
 #include "launchicons.h"
+#include "liststore.h"
 #include "programstarter.h"
 #include "singleinstance.h"
+#include "slotfinder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -75,7 +79,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<QMainWindow> window;
     long long iconsNs = 0;
     std::unique_ptr<SingleInstance> instance;
-    if (mode == QLatin1String("launcher") && argc > 2) {
+    const bool settled = mode == QLatin1String("settled");
+    QTimer settling;
+    if ((mode == QLatin1String("launcher") || settled) && argc > 2) {
         // As the program does: make sure it is the one window for its list files.
         instance = std::make_unique<SingleInstance>(
             QString::fromLocal8Bit(argv[2]),
@@ -87,6 +93,17 @@ int main(int argc, char *argv[])
             std::make_unique<LauncherWindow>(QString::fromLocal8Bit(argv[2]), starter.get());
         launcher->startup();
         launcher->installEventFilter(&quitter);
+        if (settled) {
+            quitter.stay = true;
+            const auto *store = launcher->findChild<ListStore *>();
+            const auto *finder = launcher->findChild<SlotFinder *>();
+            settling.setInterval(10);
+            QObject::connect(&settling, &QTimer::timeout, qApp, [store, finder, &quitter] {
+                if (quitter.paintedNs() && !store->isReading() && finder->isPrepared())
+                    QCoreApplication::quit();
+            });
+            settling.start();
+        }
         if (qEnvironmentVariableIntValue("PELLUMO_BENCH_ICONS")) {
             quitter.stay = true;
             auto *icons = launcher->findChild<LaunchIcons *>();
@@ -115,7 +132,7 @@ int main(int argc, char *argv[])
                                                 window->screen()->availableGeometry()));
         window->show();
     } else {
-        std::fprintf(stderr, "usage: %s bare|text|launcher [LIST_FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s bare|text|launcher|settled [LIST_FOLDER]\n", argv[0]);
         return 2;
     }
     const int status = app.exec();

@@ -223,8 +223,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     // Tab: the entry box, the panel's buttons and options, the lists with their index boxes,
     // then the grid as one stop.
     auto *boardKeys = new BoardKeys(m_board);
-    // Find folds the lists on its first search, never before.
+    // Find folds the lists in idle time after the first paint, never before.
     auto *finder = new SlotFinder(names, launches, this);
+    m_finder = finder;
+    connect(m_store, &ListStore::readingChanged, finder, &SlotFinder::setListsReading);
     // The desktop's words for the programs come from the catalog as read on its worker.
     connect(catalog, &CatalogReader::changed, finder, [finder, catalog] {
         finder->setProgramTerms([read = catalog->catalog()](const QString &launch) {
@@ -394,6 +396,7 @@ bool LauncherWindow::event(QEvent *event)
         // The frame is known now: a window that came out larger than the screen is refitted.
         QTimer::singleShot(0, this, &LauncherWindow::keepOnScreen);
         QTimer::singleShot(0, this, &LauncherWindow::restorePage);
+        QTimer::singleShot(0, m_finder, &SlotFinder::prepareWhenIdle);
         // Queued, so that the window is on the screen first: only task bars and window switchers
         // show the larger pictures.
         QTimer::singleShot(0, this, [this] {

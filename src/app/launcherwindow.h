@@ -18,6 +18,7 @@ class ListStore;
 class ListsFrame;
 class QAction;
 class QSessionManager;
+class SlotFinder;
 class UnsavedChanges;
 
 /// The launcher's one window: the launch buttons, the Data Input panel, the two lists and the
@@ -106,6 +107,7 @@ private:
     std::optional<Answer> m_closeAfterRead;
     bool m_closeWithoutAsking = false;
     bool m_iconComplete = false;
+    SlotFinder *m_finder = nullptr;
     QString m_placeFile;
     // Shown where it was last time: kept on the screen, not fitted to the design.
     bool m_placed = false;

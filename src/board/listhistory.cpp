@@ -283,6 +283,10 @@ void ListHistory::record(SlotList *list, const ListEdit &edit)
         m_implicit = true;
         QTimer::singleShot(0, this, &ListHistory::closeImplicit);
     }
+    // A step that is not kept (the read at start-up) would hold every entry read until it
+    // ends, only to drop them.
+    if (!m_open->kept())
+        return;
     auto command = std::make_unique<ListEditCommand>(list, edit);
     const qint64 bytes = command->bytes();
     m_open->add(std::move(command), bytes);

@@ -3,7 +3,7 @@
 #include "rowchanges.h"
 #include "slotlist.h"
 
-#include <QHash>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -13,20 +13,110 @@ namespace {
 // time on every keystroke, and is never what is typed.
 constexpr qsizetype FoldedChars = 512;
 
+// A slice of the event loop's time spent folding: short enough that input waiting behind it
+// is not felt.
+constexpr int SliceMs = 4;
+
+// Once the lists stop changing for this long, the folded texts give back the room they grew
+// into; lists being read change many times a second.
+constexpr int TrimDelayMs = 1000;
+
 enum Rank { ExactName, NameWord, OtherWord, NameInside, OtherInside, NoMatch };
 
+// Whether the character that ends just before at in the UTF-8 text is a letter or a digit.
+bool letterOrNumberBefore(QByteArrayView text, qsizetype at)
+{
+    const uchar last = uchar(text.at(at - 1));
+    if (last < 0x80)
+        return QChar::isLetterOrNumber(last);
+    qsizetype lead = at - 1;
+    while (lead > 0 && (uchar(text.at(lead)) & 0xC0) == 0x80)
+        --lead;
+    const QString character = QString::fromUtf8(text.sliced(lead, at - lead));
+    const char32_t code = character.size() == 2
+                              ? QChar::surrogateToUcs4(character.at(0), character.at(1))
+                              : character.at(0).unicode();
+    return QChar::isLetterOrNumber(code);
+}
+
 // 2 where query begins a word of text, 1 where it stands inside one, 0 where it is missing.
-int findIn(const QString &text, const QString &query)
+int findIn(QByteArrayView text, QByteArrayView query)
 {
     qsizetype at = text.indexOf(query);
     if (at < 0)
         return 0;
     while (at >= 0) {
-        if (at == 0 || !text.at(at - 1).isLetterOrNumber())
+        if (at == 0 || !letterOrNumberBefore(text, at))
             return 2;
         at = text.indexOf(query, at + 1);
     }
     return 1;
+}
+
+// The same for an ASCII query (folded) in ASCII text compared as it stands: the text's capitals
+// are taken as small letters, which is all that folding does to ASCII.
+int findIn(QStringView text, QByteArrayView query)
+{
+    text = text.left(FoldedChars);
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const char16_t *chars = text.utf16();
+    const qsizetype length = query.size();
+    int found = 0;
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < length && lower(chars[at + matched]) == char16_t(query[matched]))
+            ++matched;
+        if (matched < length)
+            continue;
+        if (at == 0 || !QChar(chars[at - 1]).isLetterOrNumber())
+            return 2;
+        found = 1;
+    }
+    return found;
+}
+
+// Whether the ASCII text, capitals taken as small letters, is the folded ASCII query.
+bool isSameAscii(QStringView text, QByteArrayView query)
+{
+    text = text.left(FoldedChars);
+    if (text.size() != query.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.utf16()[i];
+        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != char16_t(query[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Appends text as it is compared, in UTF-8: one byte for most characters of names and command
+// lines, half what the lists themselves take.
+void foldInto(QStringView text, QByteArray &out)
+{
+    text = text.left(FoldedChars);
+    if (isAscii(text)) {
+        const qsizetype at = out.size();
+        out.resize(at + text.size());
+        char *to = out.data() + at;
+        for (const QChar c : text) {
+            const char byte = char(c.unicode());
+            *to++ = byte >= 'A' && byte <= 'Z' ? char(byte + 32) : byte;
+        }
+        return;
+    }
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    }
+    out.append(bare.toCaseFolded().toUtf8());
 }
 
 } // namespace
@@ -38,103 +128,184 @@ SlotFinder::SlotFinder(const SlotList *names, const SlotList *launches, QObject 
 {
     followRowChanges(names->model(), this, [this](int first) { changedNames(first); });
     followRowChanges(launches->model(), this, [this](int first) { changedLaunches(first); });
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(0);
+    connect(&m_idle, &QTimer::timeout, this, &SlotFinder::buildSlice);
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(TrimDelayMs);
+    connect(&m_trim, &QTimer::timeout, this, [this] {
+        m_foldedNames.text.squeeze();
+        m_foldedLaunches.text.squeeze();
+    });
 }
 
 void SlotFinder::setProgramTerms(ProgramTerms terms)
 {
     m_programTerms = std::move(terms);
-    changedLaunches(0);
+    // The folded launch strings stay; only their words are looked up again.
+    m_termOf.clear();
+    m_terms.clear();
+    m_termIndex.clear();
+    changed();
 }
 
-QString SlotFinder::fold(QStringView text)
+void SlotFinder::prepareWhenIdle()
 {
-    text = text.left(FoldedChars);
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return text.toString().toLower();
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
-    QString bare;
-    bare.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
+    m_whenIdle = true;
+    changed();
+}
+
+void SlotFinder::setListsReading(bool reading)
+{
+    m_listsReading = reading;
+    changed();
+}
+
+bool SlotFinder::isPrepared() const
+{
+    const int launches = m_launches->count();
+    return m_foldedNames.count() == m_names->count() && m_foldedLaunches.count() == launches &&
+           int(m_termOf.size()) == launches;
+}
+
+QByteArray SlotFinder::fold(QStringView text)
+{
+    QByteArray folded;
+    foldInto(text, folded);
+    return folded;
+}
+
+QByteArrayView SlotFinder::Column::at(int position) const
+{
+    const quint32 begin = position ? ends[position - 1] & ~Plain : 0;
+    return QByteArrayView(text).sliced(begin, (ends[position] & ~Plain) - begin);
+}
+
+void SlotFinder::Column::truncate(int count)
+{
+    if (count >= this->count())
+        return;
+    ends.resize(count);
+    text.truncate(count ? ends.back() & ~Plain : 0);
+}
+
+void SlotFinder::Column::append(QStringView entry)
+{
+    if (isAscii(entry.left(FoldedChars))) {
+        ends.push_back(quint32(text.size()) | Plain);
+        return;
     }
-    return bare.toCaseFolded();
+    foldInto(entry, text);
+    ends.push_back(quint32(text.size()));
 }
 
 void SlotFinder::changedNames(int first)
 {
-    if (size_t(first) < m_foldedNames.size())
-        m_foldedNames.resize(first);
-    m_lastQuery.clear();
+    m_foldedNames.truncate(first);
+    changed();
 }
 
 void SlotFinder::changedLaunches(int first)
 {
-    if (size_t(first) < m_foldedLaunches.size()) {
-        m_foldedLaunches.resize(first);
+    m_foldedLaunches.truncate(first);
+    if (size_t(first) < m_termOf.size())
         m_termOf.resize(first);
-    }
-    if (first == 0)
+    if (first == 0) {
         m_terms.clear();
-    m_lastQuery.clear();
+        m_termIndex.clear();
+    }
+    changed();
 }
 
-void SlotFinder::build()
+void SlotFinder::changed()
 {
+    m_lastQuery.clear();
+    if (m_whenIdle && !m_listsReading && !isPrepared())
+        m_idle.start();
+    else if (m_listsReading)
+        m_idle.stop();
+}
+
+void SlotFinder::buildSlice()
+{
+    if (build(QDeadlineTimer(SliceMs))) {
+        m_trim.start();
+        emit prepared();
+    } else {
+        m_idle.start();
+    }
+}
+
+bool SlotFinder::build(const QDeadlineTimer &deadline)
+{
+    // The clock is read every few entries only: reading it costs more than folding one.
+    constexpr int Step = 64;
     const int names = m_names->count();
-    m_foldedNames.reserve(names);
-    for (int position = int(m_foldedNames.size()); position < names; ++position)
-        m_foldedNames.push_back(fold(m_names->entry(position)));
+    for (int position = m_foldedNames.count(); position < names; ++position) {
+        if (position % Step == 0 && deadline.hasExpired())
+            return false;
+        m_foldedNames.append(m_names->entryView(position));
+    }
 
     const int launches = m_launches->count();
-    m_foldedLaunches.reserve(launches);
-    m_termOf.reserve(launches);
-    // The same words serve every launch string of the same program.
-    QHash<QString, int> termIndex;
-    for (qsizetype i = 0; i < m_terms.size(); ++i)
-        termIndex.insert(m_terms.at(i), int(i));
-    for (int position = int(m_foldedLaunches.size()); position < launches; ++position) {
+    for (int position = m_foldedLaunches.count(); position < launches; ++position) {
+        if (position % Step == 0 && deadline.hasExpired())
+            return false;
+        m_foldedLaunches.append(m_launches->entryView(position));
+    }
+    for (int position = int(m_termOf.size()); position < launches; ++position) {
+        if (position % Step == 0 && deadline.hasExpired())
+            return false;
         const QString launch = m_launches->entry(position);
-        m_foldedLaunches.push_back(fold(launch));
+        // The same words serve every launch string of the same program.
         const QString terms =
             m_programTerms && !launch.trimmed().isEmpty() ? m_programTerms(launch) : QString();
         int index = -1;
         if (!terms.isEmpty()) {
-            const QString folded = fold(terms);
-            index = termIndex.value(folded, -1);
+            const QByteArray folded = fold(terms);
+            index = m_termIndex.value(folded, -1);
             if (index < 0) {
                 index = int(m_terms.size());
                 m_terms.append(folded);
-                termIndex.insert(folded, index);
+                m_termIndex.insert(folded, index);
             }
         }
         m_termOf.push_back(index);
     }
+    return true;
 }
 
 QList<SlotFinder::Match> SlotFinder::find(const QString &query)
 {
-    const QString folded = fold(query);
+    const QByteArray folded = fold(query);
     if (folded.isEmpty())
         return {};
-    build();
+    build(QDeadlineTimer::Forever);
 
-    const auto rankOf = [this, &folded](int position) {
+    // Plain entries hold ASCII alone: a query with more is never found in them.
+    const bool asciiQuery =
+        std::all_of(folded.begin(), folded.end(), [](char c) { return uchar(c) < 0x80; });
+    const auto findInEntry = [&](const Column &column, const SlotList *list, int position) {
+        if (!column.isPlain(position))
+            return findIn(column.at(position), folded);
+        return asciiQuery ? findIn(list->entryView(position), QByteArrayView(folded)) : 0;
+    };
+    const auto rankOf = [&](int position) {
         int rank = NoMatch;
-        if (size_t(position) < m_foldedNames.size()) {
-            const QString &name = m_foldedNames[position];
-            if (name == folded)
+        if (position < m_foldedNames.count()) {
+            const bool exact = m_foldedNames.isPlain(position)
+                                   ? asciiQuery && isSameAscii(m_names->entryView(position), folded)
+                                   : m_foldedNames.at(position) == folded;
+            if (exact)
                 return int(ExactName);
-            const int found = findIn(name, folded);
+            const int found = findInEntry(m_foldedNames, m_names, position);
             if (found == 2)
                 return int(NameWord);
             if (found == 1)
                 rank = NameInside;
         }
-        if (size_t(position) < m_foldedLaunches.size()) {
-            int found = findIn(m_foldedLaunches[position], folded);
+        if (position < m_foldedLaunches.count()) {
+            int found = findInEntry(m_foldedLaunches, m_launches, position);
             const int terms = m_termOf[position];
             if (found < 2 && terms >= 0)
                 found = std::max(found, findIn(m_terms.at(terms), folded));
@@ -155,7 +326,7 @@ QList<SlotFinder::Match> SlotFinder::find(const QString &query)
                 matches.append({last.slot, rank});
         }
     } else {
-        const int entries = int(std::max(m_foldedNames.size(), m_foldedLaunches.size()));
+        const int entries = std::max(m_foldedNames.count(), m_foldedLaunches.count());
         for (int position = 0; position < entries; ++position) {
             const int rank = rankOf(position);
             if (rank != NoMatch)

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <vector>
 
+class QDeadlineTimer;
 class SlotList;
 
 /// Finds slots by a typed text, over every entry of both lists: the name, the launch string and
 /// the words of the desktop entry the launch string starts. Case and accents never count; names
 /// equal to the text come first, then names with a word starting with it, then launch strings
 /// and desktop entries with such a word, then the same three where the text stands inside a
-/// word. The folded texts are made on the first search and kept up to date from there on, only
-/// from the first entry that changed.
+/// word. The folded texts are kept up to date from the first entry that changed on; they are
+/// made in slices of idle time once asked to, or else by the first search.
 class SlotFinder : public QObject {
     Q_OBJECT
 
@@ -27,6 +31,15 @@ public:
     /// Where the desktop's words come from; the launch strings are looked up again.
     void setProgramTerms(ProgramTerms terms);
 
+    /// From now on, folds what is not folded yet whenever the event loop is idle, a few
+    /// milliseconds at a time, so that no keystroke waits for it; and again after each change.
+    void prepareWhenIdle();
+    /// While the lists are being read, nothing is folded in idle time: they are folded once,
+    /// when whole.
+    void setListsReading(bool reading);
+    /// Whether every entry is folded as it stands.
+    bool isPrepared() const;
+
     struct Match {
         int slot;
         int rank;
@@ -35,24 +48,50 @@ public:
     /// finds nothing.
     QList<Match> find(const QString &query);
 
-    /// text as it is compared: without accents, case folded, at most its first 512 characters.
-    static QString fold(QStringView text);
+    /// text as it is compared, in UTF-8: without accents, case folded, at most its first 512
+    /// characters.
+    static QByteArray fold(QStringView text);
+
+signals:
+    /// Every entry is folded; raised once after each change has been caught up with.
+    void prepared();
 
 private:
+    /// The folded texts of one list. An entry of ASCII alone is compared as it stands, case
+    /// aside, and takes no room here; the others are folded, end to end in one string.
+    struct Column {
+        static constexpr quint32 Plain = 0x80000000u;
+        QByteArray text;
+        // By entry: where its folded text ends in text; for a plain entry, with Plain set.
+        std::vector<quint32> ends;
+        int count() const { return int(ends.size()); }
+        bool isPlain(int position) const { return ends[position] & Plain; }
+        QByteArrayView at(int position) const;
+        void truncate(int count);
+        void append(QStringView entry);
+    };
+
     void changedNames(int first);
     void changedLaunches(int first);
-    void build();
+    void changed();
+    /// Folds what is missing until deadline; returns whether all is folded.
+    bool build(const QDeadlineTimer &deadline);
+    void buildSlice();
 
     const SlotList *m_names;
     const SlotList *m_launches;
     ProgramTerms m_programTerms;
-    std::vector<QString> m_foldedNames;
-    std::vector<QString> m_foldedLaunches;
+    Column m_foldedNames;
+    Column m_foldedLaunches;
     // By launch position: the index of its desktop entry's words in m_terms, or -1.
     std::vector<int> m_termOf;
-    QStringList m_terms;
-    bool m_used = false;
+    QList<QByteArray> m_terms;
+    QHash<QByteArray, int> m_termIndex;
+    QTimer m_idle;
+    QTimer m_trim;
+    bool m_whenIdle = false;
+    bool m_listsReading = false;
     // The last search: a longer query that begins with it can only find among its matches.
-    QString m_lastQuery;
+    QByteArray m_lastQuery;
     QList<Match> m_lastMatches;
 };

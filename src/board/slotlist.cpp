@@ -62,6 +62,11 @@ QString SlotList::entry(int position) const
     return m_model->entries().value(position);
 }
 
+QStringView SlotList::entryView(int position) const
+{
+    return m_model->entries().at(position);
+}
+
 QStringList SlotList::entries() const
 {
     return m_model->entries();

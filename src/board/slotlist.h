@@ -30,6 +30,9 @@ public:
     int count() const;
     /// The entry at position, or the empty text when the list has no such position.
     QString entry(int position) const;
+    /// The entry at position without a copy, valid until the list changes; position must be
+    /// one the list has.
+    QStringView entryView(int position) const;
     QStringList entries() const;
 
     /// Appends text as the last entry; fails on a full list. The selection stays.

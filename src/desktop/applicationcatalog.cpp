@@ -78,7 +78,8 @@ QList<Application> ApplicationCatalog::read(const QStringList &folders,
             QFile file;
             if (!openRegularFile(file, path))
                 continue;
-            std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxDesktopEntrySize));
+            std::optional<DesktopEntry> entry =
+                parseDesktopEntry(readAtMost(file, MaxDesktopEntrySize));
             if (!entry)
                 continue;
             byId.insert(id, Application{id, path, std::move(*entry)});

@@ -185,7 +185,7 @@ DesktopLaunch DesktopLaunch::read(const QString &entryName, const QStringList &f
         return refuse(tr("the desktop entry is not a file that can be read"));
     if (file.size() > MaxEntrySize)
         return refuse(tr("the desktop entry file is too big to be one"));
-    const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxEntrySize));
+    const std::optional<DesktopEntry> entry = parseDesktopEntry(readAtMost(file, MaxEntrySize));
     if (!entry)
         return refuse(tr("the file holds no desktop entry"));
     launch.name = entry->nameFor(DesktopLocale::messages());

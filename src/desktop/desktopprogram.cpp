@@ -72,7 +72,8 @@ DesktopProgram DesktopProgram::fromFile(const QString &path,
     QFile file;
     if (!openRegularFile(file, path) || file.size() > MaxDesktopEntrySize)
         return refused(tr("The desktop entry file cannot be read."));
-    const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxDesktopEntrySize));
+    const std::optional<DesktopEntry> entry =
+        parseDesktopEntry(readAtMost(file, MaxDesktopEntrySize));
     // Links and folders start no program.
     if (!entry || entry->type != u"Application")
         return refused(tr("The desktop entry starts no program."));

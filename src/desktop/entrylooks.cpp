@@ -3,6 +3,7 @@
 #include "catalogreader.h"
 #include "desktopentry.h"
 #include "desktopprogram.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QTimer>
@@ -31,7 +32,7 @@ FileLook readLook(const QString &path)
     const FileIdentity identity = identityOf(file);
     if (file.size() > MaxEntrySize)
         return {identity, {}};
-    const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxEntrySize));
+    const std::optional<DesktopEntry> entry = parseDesktopEntry(readAtMost(file, MaxEntrySize));
     if (!entry)
         return {identity, {}};
     return {identity, {entry->nameFor(DesktopLocale::messages()), entry->icon}};

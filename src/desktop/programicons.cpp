@@ -245,7 +245,7 @@ const IconThemeLookup::Theme &IconThemeLookup::theme(const QString &name)
     for (const QString &base : std::as_const(m_search.themePaths)) {
         QFile file;
         if (openFile(file, base + u'/' + name + QStringLiteral("/index.theme"))) {
-            index = file.read(MaxIndexSize);
+            index = readAtMost(file, MaxIndexSize);
             break;
         }
     }
@@ -395,7 +395,7 @@ QImage ProgramIcons::readPicture(const QString &path, int side)
     QFile file;
     if (side <= 0 || !openFile(file, path) || file.size() > MaxFileSize)
         return {};
-    QByteArray bytes = file.read(MaxFileSize + 1);
+    QByteArray bytes = readAtMost(file, MaxFileSize + 1);
     if (bytes.size() > MaxFileSize)
         return {};
     QByteArray format;

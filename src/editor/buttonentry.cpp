@@ -81,7 +81,7 @@ std::optional<ButtonEntry> ButtonEntry::read(const QString &path)
     QFile file;
     if (!openRegularFile(file, path) || file.size() > MaxEntrySize)
         return std::nullopt;
-    const std::optional<DesktopEntry> entry = parseDesktopEntry(file.read(MaxEntrySize));
+    const std::optional<DesktopEntry> entry = parseDesktopEntry(readAtMost(file, MaxEntrySize));
     if (!entry || entry->type != u"Application")
         return std::nullopt;
     const std::optional<QStringList> words = execArguments(entry->exec);

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+class QByteArray;
 class QFile;
+class QIODevice;
 class QString;
 
 /// Opens path for reading only when it is, or links to, a regular file. A FIFO, a device, a
@@ -25,3 +27,7 @@ struct FileIdentity {
 FileIdentity identityOf(const QFile &file);
 /// The identity of the file at path now, links followed.
 FileIdentity identityOf(const QString &path);
+
+/// Reads at most max bytes from file, holding no more memory than the bytes it reads: a read of
+/// the bound itself would set all of it aside first.
+QByteArray readAtMost(QIODevice &file, qint64 max);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -23,8 +24,10 @@ constexpr int YieldIntervalMs = 10;
 constexpr int YieldIntervalFields = 1024;
 // A list that fills faster than the screen refreshes is repainted only this often.
 constexpr int RepaintIntervalMs = 16;
-// Files are read a piece at a time, so that a huge file is never held whole.
-constexpr qint64 ChunkBytes = qint64(1) << 20;
+// Files are read a piece at a time, so that a huge file is never held whole; a piece is small
+// enough that the two lists' pieces weigh little beside the lists, and large enough that reading
+// costs few calls.
+constexpr qint64 ChunkBytes = qint64(256) << 10;
 // Far beyond any name or command line; a longer line ends what the read takes from its file.
 constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
 // Before the window shows, one piece of this size is read from a file, whatever it holds: 88
@@ -155,7 +158,17 @@ private:
     void readChunk()
     {
         const qsizetype old = m_buffer.size();
-        m_buffer.resize(old + m_pieceBytes);
+        // A block of its own for each piece, of the size it needs: a buffer grown by resizing
+        // doubles its room, and keeps the room of the lines taken from its front. Only a line
+        // longer than a piece grows the buffer, by doubling, so that it is not copied over and
+        // over.
+        if (old < m_pieceBytes) {
+            QByteArray piece(old + m_pieceBytes, Qt::Uninitialized);
+            std::copy_n(m_buffer.constData(), old, piece.data());
+            m_buffer.swap(piece);
+        } else {
+            m_buffer.resize(old + m_pieceBytes);
+        }
         const qint64 got = m_file.read(m_buffer.data() + old, m_pieceBytes);
         m_buffer.resize(old + qMax<qint64>(got, 0));
         m_offset += qMax<qint64>(got, 0);
@@ -457,7 +470,9 @@ public:
         --appendingReaders;
         m_result.taken += taken;
         m_result.leftOut += m_pending.size() - taken;
-        m_pending.clear();
+        // Let go of it rather than clearing: the list's edit still shares it, and a shared list
+        // cleared sets aside new room as large as it had.
+        m_pending = QStringList();
         m_counting = m_counting || !m_list || m_list->count() >= SlotList::MaxEntries;
     }
 

@@ -4,7 +4,10 @@
 #include "launchbutton.h"
 #include "launcherwindow.h"
 #include "launchicons.h"
+#include "listsframe.h"
 #include "liststore.h"
+#include "slotfinder.h"
+#include "slotlist.h"
 
 #include "testsupport.h"
 
@@ -30,6 +33,11 @@ const QHash<int, std::pair<QString, QString>> Special{
     {250, {"browse", "/bin/true"}},
     {260, {"Unbrowsed", "/bin/false"}},
     {270, {"zzz", "/opt/MyBrowser"}},
+    {281, {"Subledger", "/bin/true"}},
+    {282, {QStringLiteral("«Ledger»"), "/bin/true"}},
+    {284, {QStringLiteral("Микропример"), "/bin/true"}},
+    {285, {QStringLiteral("Тест пример"), "/bin/true"}},
+    {286, {QStringLiteral("Пример"), "/bin/true"}},
 };
 
 QByteArray listFile(bool launches)
@@ -59,6 +67,7 @@ private slots:
     void typingOnTheGridOpensTheFieldAndEscapeRestores();
     void enterStartsTheMatchOnItsPage();
     void downChoosesAndAClickStarts();
+    void foldsAfterTheFirstPaintAndAfterEachChange();
 
 private:
     FindBar *bar() const { return m_window->findChild<FindBar *>(); }
@@ -136,6 +145,11 @@ void TestFind::queries_data()
     QTest::newRow("desktop entry name") << "firefox web" << QList<int>{5};
     QTest::newRow("keyword of a desktop entry a launch string names")
         << "write" << QList<int>{200, 230};
+    QTest::newRow("a word begins after a sign that is no letter")
+        << "ledger" << QList<int>{282, 281};
+    QTest::newRow("another script: exact, word, inside")
+        << QStringLiteral("ПРИМЕР") << QList<int>{286, 285, 284};
+    QTest::newRow("capitals of a launch string") << "mybrowser" << QList<int>{270};
     QTest::newRow("nothing") << "xyz" << QList<int>{};
 }
 
@@ -245,6 +259,46 @@ void TestFind::downChoosesAndAClickStarts()
     QCOMPARE(m_starter.started.last(), QStringLiteral("/opt/MyBrowser"));
     QCOMPARE(m_window->board()->page(), 4);
     QCOMPARE(index("Text2"), QStringLiteral("270"));
+}
+
+void TestFind::foldsAfterTheFirstPaintAndAfterEachChange()
+{
+    // A window of its own, so that nothing has searched in it yet.
+    RecordingStarter starter;
+    LauncherWindow window(m_dir.filePath("lists"), &starter);
+    auto *finder = window.findChild<SlotFinder *>();
+    window.startup();
+    QVERIFY(!finder->isPrepared());
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.findChild<ListStore *>()->isReading());
+    QTRY_VERIFY(finder->isPrepared());
+
+    // Each change is folded again in idle time, from the entry that changed on.
+    SlotList *names = window.lists()->names();
+    SlotList *launches = window.lists()->launches();
+    QVERIFY(names->setEntry(149, QStringLiteral("Zèbre Über")));
+    QVERIFY(launches->setEntry(99, QStringLiteral("/Opt/UPPER/Thing")));
+    QVERIFY(names->remove(298));
+    QVERIFY(!finder->isPrepared());
+    QTRY_VERIFY(finder->isPrepared());
+    const auto found = [finder](const QString &query) {
+        QList<int> result;
+        for (const SlotFinder::Match &match : finder->find(query))
+            result.append(match.slot);
+        return result;
+    };
+    QCOMPARE(found(QStringLiteral("ZEBRE UBER")), QList<int>{150});
+    QCOMPARE(found(QStringLiteral("ecran")), QList<int>{});
+    QCOMPARE(found(QStringLiteral("upper/thing")), QList<int>{100});
+    QCOMPARE(found(QStringLiteral("p100")), QList<int>{});
+    // The names after the removed one moved up a slot; the launch strings stayed.
+    QCOMPARE(found(QStringLiteral("n300")), QList<int>{299});
+    QCOMPARE(found(QStringLiteral("p300")), QList<int>{300});
+    // Away from an entry to fold, a search on a list changed just now folds what it needs.
+    QVERIFY(names->setEntry(0, QStringLiteral("Éclair")));
+    QCOMPARE(found(QStringLiteral("eclair")), QList<int>{1});
+    QVERIFY(finder->isPrepared());
 }
 
 QTEST_MAIN(TestFind)

@@ -107,6 +107,19 @@ void press(ButtonEditor *editor, QDialogButtonBox::StandardButton which)
 const QStringList Two{"one", "two"};
 const QStringList TwoLaunches{"/bin/one", "/bin/two"};
 
+// Gives button 1 an entry of its own, as the editor's terminal option does, and puts its path
+// in own.
+void giveOwnEntry(Window &window, QString *own)
+{
+    ButtonEditor *editor = window.openEditor(1);
+    QVERIFY(editor);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
+    press(editor, QDialogButtonBox::Ok);
+    *own = window.launches().value(0);
+    QVERIFY(ButtonEntry::isOwn(*own));
+    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+}
+
 } // namespace
 
 class TestSlotEditor : public QObject {
@@ -631,16 +644,13 @@ void TestSlotEditor::ownEntryEditedAndForgotten()
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     Window window(Two, TwoLaunches);
-    ButtonEditor *editor = window.openEditor(1);
-    QVERIFY(editor);
-    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
-    press(editor, QDialogButtonBox::Ok);
-    const QString own = window.launches().value(0);
-    QVERIFY(ButtonEntry::isOwn(own));
-    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+    QString own;
+    giveOwnEntry(window, &own);
+    if (QTest::currentTestFailed())
+        return;
 
     // Opened again, it shows what the entry holds, and OK writes the same file.
-    editor = window.openEditor(1);
+    ButtonEditor *editor = window.openEditor(1);
     QVERIFY(editor);
     QCOMPARE(field(editor, "launchString")->text(), "/bin/one");
     QVERIFY(editor->findChild<QCheckBox *>("terminal")->isChecked());
@@ -735,13 +745,10 @@ void TestSlotEditor::ownEntryKeptWhileAnEntryPastPage1NamesIt()
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     Window window(Two, TwoLaunches);
-    ButtonEditor *editor = window.openEditor(1);
-    QVERIFY(editor);
-    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
-    press(editor, QDialogButtonBox::Ok);
-    const QString own = window.launches().value(0);
-    QVERIFY(ButtonEntry::isOwn(own));
-    QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+    QString own;
+    giveOwnEntry(window, &own);
+    if (QTest::currentTestFailed())
+        return;
 
     // Named past page 1 alone: entry 150 of the names (a name, never started) and button 120's
     // launch string on page 2.

@@ -177,26 +177,30 @@ QByteArray SlotFinder::fold(QStringView text)
 
 QByteArrayView SlotFinder::Column::at(int position) const
 {
-    const quint32 begin = position ? ends[position - 1] & ~Plain : 0;
-    return QByteArrayView(text).sliced(begin, (ends[position] & ~Plain) - begin);
+    const auto entry = std::lower_bound(ends.begin(), ends.end(), position,
+                                        [](const End &end, int p) { return end.position < p; });
+    const quint32 begin = entry == ends.begin() ? 0 : std::prev(entry)->end;
+    return QByteArrayView(text).sliced(begin, entry->end - begin);
 }
 
 void SlotFinder::Column::truncate(int count)
 {
     if (count >= this->count())
         return;
-    ends.resize(count);
-    text.truncate(count ? ends.back() & ~Plain : 0);
+    folded.resize(count);
+    while (!ends.empty() && ends.back().position >= count)
+        ends.pop_back();
+    text.truncate(ends.empty() ? 0 : ends.back().end);
 }
 
 void SlotFinder::Column::append(QStringView entry)
 {
-    if (isAscii(entry.left(FoldedChars))) {
-        ends.push_back(quint32(text.size()) | Plain);
-        return;
+    const bool ascii = isAscii(entry.left(FoldedChars));
+    if (!ascii) {
+        foldInto(entry, text);
+        ends.push_back({count(), quint32(text.size())});
     }
-    foldInto(entry, text);
-    ends.push_back(quint32(text.size()));
+    folded.push_back(!ascii);
 }
 
 void SlotFinder::changedNames(int first)
@@ -260,12 +264,12 @@ bool SlotFinder::build(const QDeadlineTimer &deadline)
         // The same words serve every launch string of the same program.
         const QString terms =
             m_programTerms && !launch.trimmed().isEmpty() ? m_programTerms(launch) : QString();
-        int index = -1;
+        qint16 index = -1;
         if (!terms.isEmpty()) {
             const QByteArray folded = fold(terms);
-            index = m_termIndex.value(folded, -1);
+            index = qint16(m_termIndex.value(folded, -1));
             if (index < 0) {
-                index = int(m_terms.size());
+                index = qint16(m_terms.size());
                 m_terms.append(folded);
                 m_termIndex.insert(folded, index);
             }

@@ -60,12 +60,17 @@ private:
     /// The folded texts of one list. An entry of ASCII alone is compared as it stands, case
     /// aside, and takes no room here; the others are folded, end to end in one string.
     struct Column {
-        static constexpr quint32 Plain = 0x80000000u;
         QByteArray text;
-        // By entry: where its folded text ends in text; for a plain entry, with Plain set.
-        std::vector<quint32> ends;
-        int count() const { return int(ends.size()); }
-        bool isPlain(int position) const { return ends[position] & Plain; }
+        // By entry: whether it is folded here.
+        std::vector<bool> folded;
+        // The folded entries, by position: each one's position and where its text ends.
+        struct End {
+            int position;
+            quint32 end;
+        };
+        std::vector<End> ends;
+        int count() const { return int(folded.size()); }
+        bool isPlain(int position) const { return !folded[position]; }
         QByteArrayView at(int position) const;
         void truncate(int count);
         void append(QStringView entry);
@@ -83,8 +88,9 @@ private:
     ProgramTerms m_programTerms;
     Column m_foldedNames;
     Column m_foldedLaunches;
-    // By launch position: the index of its desktop entry's words in m_terms, or -1.
-    std::vector<int> m_termOf;
+    // By launch position: the index of its desktop entry's words in m_terms, or -1. There are
+    // never more words than launch strings.
+    std::vector<qint16> m_termOf;
     QList<QByteArray> m_terms;
     QHash<QByteArray, int> m_termIndex;
     QTimer m_idle;

@@ -1,9 +1,9 @@
 // Types into the find field of the launcher window holding two full lists, and prints, in
-// microseconds: the first keystroke (which makes the field), the median keystroke until the
-// filtered result is drawn, the slowest, the median time to draw the grid once, the median page
-// switch until it is drawn; and after the first entry of both lists has changed, the time until
-// find has folded both lists again in idle time, and the longest the event loop waited meanwhile.
-// Usage: pellumo_find_bench LIST_FOLDER
+// microseconds: the first keystroke (which shows the field for the first time), the median
+// keystroke until the filtered result is drawn, the slowest, the median time to draw the grid once,
+// the median page switch until it is drawn; and after the first entry of both lists has changed,
+// the time until find has folded both lists again in idle time, and the longest the event loop
+// waited meanwhile. Usage: pellumo_find_bench LIST_FOLDER
 
 #include "launchboard.h"
 #include "launcherwindow.h"
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     const auto type = [&] {
         LaunchBoard *board = window.board();
         QElapsedTimer clock;
-        // The first keystroke makes the field.
+        // The first keystroke shows the field for the first time.
         board->button(1)->setFocus();
         clock.start();
         press(board->button(1), Qt::Key_B, QStringLiteral("b"));

@@ -56,7 +56,8 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     m_field->setObjectName(QStringLiteral("findField"));
     m_field->setPlaceholderText(tr("Find a button: name, program or kind"));
     m_field->setAccessibleName(tr("Find a button"));
-    m_field->setClearButtonEnabled(true);
+    // No clear button: Escape gives the grid back, and the button's picture, looked up in the
+    // icon theme, would double what the first keystroke waits for.
     m_field->installEventFilter(this);
     m_count->setObjectName(QStringLiteral("findCount"));
     m_results->setObjectName(QStringLiteral("findResults"));

@@ -17,11 +17,13 @@ constexpr qsizetype FoldedChars = 512;
 // is not felt.
 constexpr int SliceMs = 4;
 
-// Once the lists stop changing for this long, the folded texts give back the room they grew
-// into; lists being read change many times a second.
-constexpr int TrimDelayMs = 1000;
-
 enum Rank { ExactName, NameWord, OtherWord, NameInside, OtherInside, NoMatch };
+
+// All that folding does to ASCII.
+constexpr char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 // Whether the character that ends just before at in the UTF-8 text is a letter or a digit.
 bool letterOrNumberBefore(QByteArrayView text, qsizetype at)
@@ -58,13 +60,12 @@ int findIn(QByteArrayView text, QByteArrayView query)
 int findIn(QStringView text, QByteArrayView query)
 {
     text = text.left(FoldedChars);
-    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
     const char16_t *chars = text.utf16();
     const qsizetype length = query.size();
     int found = 0;
     for (qsizetype at = 0; at + length <= text.size(); ++at) {
         qsizetype matched = 0;
-        while (matched < length && lower(chars[at + matched]) == char16_t(query[matched]))
+        while (matched < length && asciiLower(chars[at + matched]) == char16_t(query[matched]))
             ++matched;
         if (matched < length)
             continue;
@@ -82,8 +83,7 @@ bool isSameAscii(QStringView text, QByteArrayView query)
     if (text.size() != query.size())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.utf16()[i];
-        if ((c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c) != char16_t(query[i]))
+        if (asciiLower(text.utf16()[i]) != char16_t(query[i]))
             return false;
     }
     return true;
@@ -103,10 +103,8 @@ void foldInto(QStringView text, QByteArray &out)
         const qsizetype at = out.size();
         out.resize(at + text.size());
         char *to = out.data() + at;
-        for (const QChar c : text) {
-            const char byte = char(c.unicode());
-            *to++ = byte >= 'A' && byte <= 'Z' ? char(byte + 32) : byte;
-        }
+        for (const QChar c : text)
+            *to++ = char(asciiLower(c.unicode()));
         return;
     }
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
@@ -131,12 +129,6 @@ SlotFinder::SlotFinder(const SlotList *names, const SlotList *launches, QObject 
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, &SlotFinder::buildSlice);
-    m_trim.setSingleShot(true);
-    m_trim.setInterval(TrimDelayMs);
-    connect(&m_trim, &QTimer::timeout, this, [this] {
-        m_foldedNames.text.squeeze();
-        m_foldedLaunches.text.squeeze();
-    });
 }
 
 void SlotFinder::setProgramTerms(ProgramTerms terms)
@@ -232,12 +224,10 @@ void SlotFinder::changed()
 
 void SlotFinder::buildSlice()
 {
-    if (build(QDeadlineTimer(SliceMs))) {
-        m_trim.start();
+    if (build(QDeadlineTimer(SliceMs)))
         emit prepared();
-    } else {
+    else
         m_idle.start();
-    }
 }
 
 bool SlotFinder::build(const QDeadlineTimer &deadline)

@@ -94,7 +94,6 @@ private:
     QList<QByteArray> m_terms;
     QHash<QByteArray, int> m_termIndex;
     QTimer m_idle;
-    QTimer m_trim;
     bool m_whenIdle = false;
     bool m_listsReading = false;
     // The last search: a longer query that begins with it can only find among its matches.

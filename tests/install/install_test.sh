@@ -134,7 +134,7 @@ done
 # expected and no other.
 rpmlint_clean() {
     # With the reasons the build gives for what it does on purpose, as a distribution's
-    # rpmlintrc beside its spec file.
+    # rpmlintrc beside its package recipe.
     local reasons=()
     [ -f "$build/pellumo.rpmlintrc" ] && reasons=(-r "$build/pellumo.rpmlintrc")
     rpmlint "${reasons[@]}" "$1" >"$2" 2>&1 || true

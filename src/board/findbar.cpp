@@ -65,6 +65,9 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     m_results->setFocusPolicy(Qt::NoFocus);
     m_results->setUniformItemSizes(true);
     m_results->setIconSize(QSize(16, 16));
+    // A long name gives way in its middle: the page and button at the end stay in sight.
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_results->setTextElideMode(Qt::ElideMiddle);
     connect(m_field, &QLineEdit::textChanged, this, &FindBar::search);
     connect(m_results, &QListWidget::itemClicked, this, &FindBar::startChosen);
     connect(board, &LaunchBoard::pageChanged, this, [this] {
@@ -157,6 +160,8 @@ void FindBar::search()
                                     .arg(place),
                                 m_results);
         item->setData(Qt::UserRole, slot);
+        // The whole text where the row has no room for it.
+        item->setToolTip(item->text());
     }
     showIcons();
     if (shown > 0)

@@ -3,7 +3,8 @@
 // keystroke until the filtered result is drawn, the slowest, the median time to draw the grid once,
 // the median page switch until it is drawn; and after the first entry of both lists has changed,
 // the time until find has folded both lists again in idle time, and the longest the event loop
-// waited meanwhile. Usage: pellumo_find_bench LIST_FOLDER
+// waited meanwhile; then the memory resident at the end and at its peak, in KiB. Usage:
+// pellumo_find_bench LIST_FOLDER
 
 #include "launchboard.h"
 #include "launcherwindow.h"
@@ -20,9 +21,13 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -31,6 +36,16 @@ qint64 median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The pages resident now, in KiB.
+long residentKib()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 void press(QWidget *target, int key, const QString &text)
@@ -99,9 +114,12 @@ int main(int argc, char *argv[])
                 keys.push_back(clock.nsecsElapsed());
             }
         }
-        std::printf("%lld %lld %lld %lld %lld %lld %lld\n", first / 1000, median(keys) / 1000,
-                    *std::max_element(keys.begin(), keys.end()) / 1000, median(draws) / 1000,
-                    median(pages) / 1000, prepareNs / 1000, longestPauseNs / 1000);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%lld %lld %lld %lld %lld %lld %lld %ld %ld\n", first / 1000,
+                    median(keys) / 1000, *std::max_element(keys.begin(), keys.end()) / 1000,
+                    median(draws) / 1000, median(pages) / 1000, prepareNs / 1000,
+                    longestPauseNs / 1000, residentKib(), usage.ru_maxrss);
         // The changed lists would ask to be saved on closing: the window is left as it is.
         std::fflush(stdout);
         std::_Exit(0);

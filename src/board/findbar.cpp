@@ -8,25 +8,94 @@
 #include "slotfinder.h"
 #include "slotlist.h"
 
+#include <QAbstractListModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // A result names its slot by a bounded beginning of its name or launch string.
 constexpr qsizetype ShownChars = 80;
 
+constexpr int GridRows = LaunchBoard::SlotCount / LaunchBoard::Columns;
+
 } // namespace
+
+/// The matches as the result list shows them. Rows are made as they are drawn: a query of one
+/// letter finds every slot of both lists.
+class FoundList : public QAbstractListModel {
+public:
+    FoundList(const SlotList *names, const SlotList *launches, LaunchIcons *icons, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_names(names)
+        , m_launches(launches)
+        , m_icons(icons)
+    {
+        // Icons are loaded on a worker: a result shows its own once it is there.
+        if (m_icons)
+            connect(m_icons, &LaunchIcons::updated, this, [this] {
+                if (!m_listed.isEmpty())
+                    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+            });
+    }
+
+    void setListed(QList<int> listed)
+    {
+        beginResetModel();
+        m_listed = std::move(listed);
+        endResetModel();
+    }
+    const QList<int> &listed() const { return m_listed; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_listed.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_listed.size())
+            return {};
+        const int slot = m_listed.at(index.row());
+        const int position = slot - 1;
+        switch (role) {
+        case Qt::DisplayRole:
+        // The whole text where the row has no room for it.
+        case Qt::ToolTipRole: {
+            QString name = m_names->entry(position);
+            if (name.trimmed().isEmpty())
+                name = m_launches->entry(position);
+            return FindBar::tr("%1 — page %2, button %3")
+                .arg(DisplayText::bounded(name, ShownChars).simplified())
+                .arg(position / LaunchBoard::SlotCount + 1)
+                .arg(position % LaunchBoard::SlotCount + 1);
+        }
+        case Qt::DecorationRole:
+            return m_icons ? QVariant(m_icons->iconFor(m_launches->entry(position))) : QVariant();
+        case Qt::UserRole:
+            return slot;
+        default:
+            return {};
+        }
+    }
+
+private:
+    const SlotList *m_names;
+    const SlotList *m_launches;
+    LaunchIcons *m_icons;
+    QList<int> m_listed;
+};
 
 FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
                  const SlotList *launches, LaunchIcons *icons)
@@ -35,10 +104,10 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     , m_finder(finder)
     , m_names(names)
     , m_launches(launches)
-    , m_icons(icons)
     , m_field(new QLineEdit(this))
     , m_count(new QLabel(this))
-    , m_results(new QListWidget(this))
+    , m_results(new QListView(this))
+    , m_list(new FoundList(names, launches, icons, this))
 {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -65,18 +134,26 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     m_results->setFocusPolicy(Qt::NoFocus);
     m_results->setUniformItemSizes(true);
     m_results->setIconSize(QSize(16, 16));
+    m_results->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_results->setModel(m_list);
     // A long name gives way in its middle: the page and button at the end stay in sight.
     m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setTextElideMode(Qt::ElideMiddle);
     connect(m_field, &QLineEdit::textChanged, this, &FindBar::search);
-    connect(m_results, &QListWidget::itemClicked, this, &FindBar::startChosen);
-    connect(board, &LaunchBoard::pageChanged, this, [this] {
-        if (isVisible())
-            mark();
+    connect(m_results, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_results->setCurrentIndex(index);
+        startChosen();
     });
-    // Icons are loaded on a worker: a result shows its own once it is there.
-    if (m_icons)
-        connect(m_icons, &LaunchIcons::updated, this, &FindBar::showIcons);
+    connect(board, &LaunchBoard::pageChanged, this, [this] {
+        if (!isVisible())
+            return;
+        list(0);
+        mark();
+        place();
+    });
+    // Results found before a change may now name other entries: a slot the bar lists must hold
+    // what it shows when Enter starts it.
+    connect(finder, &SlotFinder::entriesChanged, this, &FindBar::searchAgain);
     hide();
 }
 
@@ -95,17 +172,72 @@ void FindBar::installOn(LaunchBoard *board, BoardKeys *keys, SlotFinder *finder,
     connect(findKey, &QShortcut::activated, board, [open] { open(QString()); });
 }
 
+QList<int> FindBar::listed() const
+{
+    return m_list->listed();
+}
+
 void FindBar::place()
 {
-    // Over the grid's first rows, as wide as its left five columns: the rest stays in sight.
-    const QRect first = m_board->button(1)->geometry();
-    const QRect fifth = m_board->button(5)->geometry();
-    const int rows = std::clamp(int(m_results->count()), 1, ShownResults);
-    m_results->setVisible(m_results->count() > 0);
+    const int count = m_list->rowCount();
+    m_results->setVisible(count > 0);
     const int rowHeight = std::max(m_results->sizeHintForRow(0), fontMetrics().height() + 2);
-    m_results->setFixedHeight(rows * rowHeight + 2 * m_results->frameWidth());
-    const int height = sizeHint().height();
-    setGeometry(first.left(), first.top(), fifth.right() - first.left() + 1, height);
+    const auto cell = [this](int row, int column) {
+        return m_board->button(row * LaunchBoard::Columns + column + 1)->geometry();
+    };
+    const int width = cell(0, Columns - 1).right() - cell(0, 0).left() + 1;
+    const int bottom = cell(GridRows - 1, 0).bottom() + 1;
+    const QMargins margins = layout()->contentsMargins();
+    const int fieldRow = std::max(m_field->sizeHint().height(), m_count->sizeHint().height());
+    const int listFrame = 2 * m_results->frameWidth();
+    const auto heightFor = [&](int shown) {
+        return 2 * frameWidth() + margins.top() + margins.bottom() + fieldRow +
+               (shown > 0 ? layout()->spacing() + shown * rowHeight + listFrame : 0);
+    };
+    std::array<QRect, LaunchBoard::SlotCount> marked;
+    int markedCount = 0;
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        const auto *button = static_cast<LaunchButton *>(m_board->button(place));
+        if (button->findMark() == LaunchButton::FindMark::Match)
+            marked[markedCount++] = button->geometry();
+    }
+
+    // Where the bar hides the fewest marked buttons, showing as many results as it can there;
+    // where it stands already, if that is as good as any, else the first such place from the
+    // top left. The places are the grid's rows and columns, and flush with its bottom edge.
+    struct Choice {
+        int hidden;
+        int shown;
+        QPoint place;
+        QRect rect;
+    };
+    std::optional<Choice> best;
+    const int most = std::min(count, ShownResults);
+    const int fewest = std::min(count, FewestShown);
+    for (int shown = most; shown >= fewest; --shown) {
+        const int height = heightFor(shown);
+        for (int row = 0; row <= GridRows; ++row) {
+            const int top = row < GridRows ? cell(row, 0).top() : bottom - height;
+            // On a grid too low for it, the bar stands over its first row.
+            if (row > 0 && (top + height > bottom || top < cell(0, 0).top()))
+                continue;
+            for (int column = 0; column + Columns <= LaunchBoard::Columns; ++column) {
+                const QRect rect(cell(0, column).left(), top, width, height);
+                const int hidden = int(std::count_if(
+                    marked.begin(), marked.begin() + markedCount,
+                    [&rect](const QRect &button) { return button.intersects(rect); }));
+                const QPoint place(column, row);
+                if (!best || hidden < best->hidden ||
+                    (hidden == best->hidden && shown == best->shown && place == m_place &&
+                     best->place != m_place))
+                    best = Choice{hidden, shown, place, rect};
+            }
+        }
+    }
+    m_place = best->place;
+    if (count > 0)
+        m_results->setFixedHeight(best->shown * rowHeight + listFrame);
+    setGeometry(best->rect);
     raise();
 }
 
@@ -114,10 +246,10 @@ void FindBar::open(const QString &text)
     if (!isVisible()) {
         QWidget *focus = QApplication::focusWidget();
         m_focusBefore = focus && !isAncestorOf(focus) ? focus : nullptr;
+        m_place = {};
     }
     m_field->setText(text);
     show();
-    place();
     m_field->setFocus(Qt::ShortcutFocusReason);
     m_field->end(false);
     search();
@@ -127,6 +259,7 @@ void FindBar::close()
 {
     hide();
     m_found.clear();
+    m_list->setListed({});
     for (int place = 1; place <= LaunchBoard::SlotCount; ++place)
         static_cast<LaunchButton *>(m_board->button(place))
             ->setFindMark(LaunchButton::FindMark::None);
@@ -141,31 +274,7 @@ void FindBar::search()
     m_found.reserve(matches.size());
     for (const SlotFinder::Match &match : matches)
         m_found.append(match.slot);
-
-    m_results->clear();
-    const int shown = std::min(int(m_found.size()), ShownResults);
-    for (int i = 0; i < shown; ++i) {
-        const int slot = m_found.at(i);
-        const int position = slot - 1;
-        QString name = m_names->entry(position);
-        const QString launch = m_launches->entry(position);
-        if (name.trimmed().isEmpty())
-            name = launch;
-        const int page = (slot - 1) / LaunchBoard::SlotCount + 1;
-        const int place = (slot - 1) % LaunchBoard::SlotCount + 1;
-        auto *item =
-            new QListWidgetItem(tr("%1 — page %2, button %3")
-                                    .arg(DisplayText::bounded(name, ShownChars).simplified())
-                                    .arg(page)
-                                    .arg(place),
-                                m_results);
-        item->setData(Qt::UserRole, slot);
-        // The whole text where the row has no room for it.
-        item->setToolTip(item->text());
-    }
-    showIcons();
-    if (shown > 0)
-        m_results->setCurrentRow(0);
+    list(0);
 
     const int total = int(m_found.size());
     const QString count = m_field->text().isEmpty() ? QString()
@@ -177,22 +286,44 @@ void FindBar::search()
     m_field->setAccessibleDescription(count);
     QAccessibleEvent changed(m_field, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&changed);
+    mark();
     if (isVisible())
         place();
-    mark();
 }
 
-void FindBar::showIcons()
+void FindBar::searchAgain()
 {
-    if (!m_icons)
+    if (!isVisible())
         return;
-    for (int row = 0; row < m_results->count(); ++row) {
-        QListWidgetItem *item = m_results->item(row);
-        const QIcon icon =
-            m_icons->iconFor(m_launches->entry(item->data(Qt::UserRole).toInt() - 1));
-        if (item->icon().cacheKey() != icon.cacheKey())
-            item->setIcon(icon);
-    }
+    // The match chosen stays chosen while it is found.
+    const int chosen = chosenSlot();
+    search();
+    if (const qsizetype row = m_list->listed().indexOf(chosen); row > 0)
+        m_results->setCurrentIndex(m_list->index(int(row)));
+}
+
+void FindBar::list(int chosenSlot)
+{
+    // The page shown first, each part best first.
+    const int first = m_board->slotAt(1);
+    const auto onPage = [first](int slot) {
+        return slot >= first && slot < first + LaunchBoard::SlotCount;
+    };
+    QList<int> listed;
+    listed.reserve(m_found.size());
+    std::copy_if(m_found.cbegin(), m_found.cend(), std::back_inserter(listed), onPage);
+    std::copy_if(m_found.cbegin(), m_found.cend(), std::back_inserter(listed),
+                 [&onPage](int slot) { return !onPage(slot); });
+    m_list->setListed(std::move(listed));
+    if (m_list->rowCount() > 0)
+        m_results->setCurrentIndex(
+            m_list->index(std::max(0, int(m_list->listed().indexOf(chosenSlot)))));
+}
+
+int FindBar::chosenSlot() const
+{
+    const QModelIndex current = m_results->currentIndex();
+    return current.isValid() ? m_list->listed().value(current.row()) : 0;
 }
 
 void FindBar::mark()
@@ -215,12 +346,9 @@ void FindBar::mark()
 
 void FindBar::startChosen()
 {
-    const QListWidgetItem *item = m_results->currentItem();
-    if (!item && m_results->count() > 0)
-        item = m_results->item(0);
-    if (!item)
+    const int slot = chosenSlot();
+    if (slot == 0)
         return;
-    const int slot = item->data(Qt::UserRole).toInt();
     close();
     m_board->startSlot(slot);
     if (QAbstractButton *button = m_board->buttonFor(slot))
@@ -232,6 +360,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
+    int step = 0;
     switch (key->key()) {
     case Qt::Key_Escape:
         close();
@@ -241,15 +370,24 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
         startChosen();
         return true;
     case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const int rows = m_results->count();
-        if (rows == 0)
-            return true;
-        const int step = key->key() == Qt::Key_Down ? 1 : -1;
-        m_results->setCurrentRow(std::clamp(m_results->currentRow() + step, 0, rows - 1));
-        return true;
-    }
+        step = -1;
+        break;
+    case Qt::Key_Down:
+        step = 1;
+        break;
+    case Qt::Key_PageUp:
+        step = -ShownResults;
+        break;
+    case Qt::Key_PageDown:
+        step = ShownResults;
+        break;
     default:
         return false;
     }
+    const int rows = m_list->rowCount();
+    if (rows > 0) {
+        const int row = std::clamp(m_results->currentIndex().row() + step, 0, rows - 1);
+        m_results->setCurrentIndex(m_list->index(row));
+    }
+    return true;
 }

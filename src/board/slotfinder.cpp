@@ -95,7 +95,9 @@ bool isAscii(QStringView text)
 }
 
 // Appends text as it is compared, in UTF-8: one byte for most characters of names and command
-// lines, half what the lists themselves take.
+// lines, half what the lists themselves take. Folding can make many characters of one (a
+// ligature, a phrase written as a single sign): the text is folded a piece at a time, and no more
+// than FoldedChars characters of what it gives are kept.
 void foldInto(QStringView text, QByteArray &out)
 {
     text = text.left(FoldedChars);
@@ -107,14 +109,29 @@ void foldInto(QStringView text, QByteArray &out)
             *to++ = char(asciiLower(c.unicode()));
         return;
     }
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_KD);
+    // Short enough that a piece of such signs gives little more than is kept.
+    constexpr qsizetype Piece = 32;
+    QString folded;
     QString bare;
-    bare.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
+    while (!text.isEmpty() && folded.size() < FoldedChars) {
+        qsizetype length = std::min(Piece, text.size());
+        // A character's marks and the second half of a surrogate pair go with it.
+        while (length < text.size() && (text[length].isLowSurrogate() || text[length].isMark()))
+            ++length;
+        const QString decomposed =
+            text.first(length).toString().normalized(QString::NormalizationForm_KD);
+        bare.clear();
+        for (const QChar c : decomposed) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                bare.append(c);
+        }
+        folded += bare.toCaseFolded();
+        text = text.sliced(length);
     }
-    out.append(bare.toCaseFolded().toUtf8());
+    if (folded.size() > FoldedChars)
+        folded.truncate(folded.at(FoldedChars - 1).isHighSurrogate() ? FoldedChars - 1
+                                                                     : FoldedChars);
+    out.append(folded.toUtf8());
 }
 
 } // namespace
@@ -139,6 +156,7 @@ void SlotFinder::setProgramTerms(ProgramTerms terms)
     m_terms.clear();
     m_termIndex.clear();
     changed();
+    emit entriesChanged();
 }
 
 void SlotFinder::prepareWhenIdle()
@@ -199,6 +217,7 @@ void SlotFinder::changedNames(int first)
 {
     m_foldedNames.truncate(first);
     changed();
+    emit entriesChanged();
 }
 
 void SlotFinder::changedLaunches(int first)
@@ -211,6 +230,7 @@ void SlotFinder::changedLaunches(int first)
         m_termIndex.clear();
     }
     changed();
+    emit entriesChanged();
 }
 
 void SlotFinder::changed()

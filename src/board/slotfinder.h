@@ -48,13 +48,15 @@ public:
     /// finds nothing.
     QList<Match> find(const QString &query);
 
-    /// text as it is compared, in UTF-8: without accents, case folded, at most its first 512
-    /// characters.
+    /// text as it is compared, in UTF-8: without accents, case folded, made of at most its first
+    /// 512 characters and at most 512 characters long.
     static QByteArray fold(QStringView text);
 
 signals:
     /// Every entry is folded; raised once after each change has been caught up with.
     void prepared();
+    /// An entry or a program's words changed: the same query may find otherwise now.
+    void entriesChanged();
 
 private:
     /// The folded texts of one list. An entry of ASCII alone is compared as it stands, case

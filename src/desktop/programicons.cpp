@@ -60,33 +60,34 @@ ProgramIconIndex::ProgramIconIndex(const QList<Application> &applications, Finde
     const QString locale = DesktopLocale::messages();
     for (const Application &application : applications) {
         const DesktopEntry &entry = application.entry;
-        if (entry.hidden || entry.icon.isEmpty() || entry.type != u"Application")
+        if (entry.hidden || entry.type != u"Application")
             continue;
+        Lookup &lookup = entry.icon.isEmpty() ? m_withoutIcon : m_withIcon;
         const qsizetype index = m_programs.size();
         m_programs.append({entry.icon, searchTermsOf(entry, locale)});
         const std::optional<QStringList> words =
             entry.execIsText ? execArguments(entry.exec) : std::nullopt;
         if (words) {
-            m_byWords.insert(*words, index);
+            lookup.byWords.insert(*words, index);
             const QString program = resolve(programOf(*words));
             if (!program.isEmpty() && !ambiguous.contains(program)) {
-                const auto known = m_byProgram.constFind(program);
-                if (known == m_byProgram.cend()) {
-                    m_byProgram.insert(program, index);
+                const auto known = lookup.byProgram.constFind(program);
+                if (known == lookup.byProgram.cend()) {
+                    lookup.byProgram.insert(program, index);
                 } else if (m_programs.at(*known).icon != entry.icon) {
-                    m_byProgram.remove(program);
+                    lookup.byProgram.remove(program);
                     ambiguous.insert(program);
                 }
             }
         }
         if (!entry.tryExec.isEmpty()) {
             const QString program = resolve(entry.tryExec);
-            if (!program.isEmpty() && !m_byTryExec.contains(program))
-                m_byTryExec.insert(program, index);
+            if (!program.isEmpty() && !lookup.byTryExec.contains(program))
+                lookup.byTryExec.insert(program, index);
         }
         QString id = application.id;
         id.chop(qsizetype(sizeof(".desktop") - 1));
-        m_byId.insert(id, index);
+        lookup.byId.insert(id, index);
     }
     m_resolved.clear();
 }
@@ -115,30 +116,33 @@ QString ProgramIconIndex::resolve(const QString &program) const
     return *m_resolved.insert(program, found.isEmpty() ? program : QDir::cleanPath(found));
 }
 
-qsizetype ProgramIconIndex::programFor(const QStringList &words) const
+qsizetype ProgramIconIndex::programFor(const Lookup &lookup, const QStringList &words) const
 {
-    if (const auto whole = m_byWords.constFind(words); whole != m_byWords.cend())
+    if (const auto whole = lookup.byWords.constFind(words); whole != lookup.byWords.cend())
         return *whole;
     const QString given = programOf(words);
     const QString program = resolve(given);
     if (program.isEmpty())
         return -1;
-    if (const auto exec = m_byProgram.constFind(program); exec != m_byProgram.cend())
+    if (const auto exec = lookup.byProgram.constFind(program); exec != lookup.byProgram.cend())
         return *exec;
-    if (const auto tryExec = m_byTryExec.constFind(program); tryExec != m_byTryExec.cend())
+    if (const auto tryExec = lookup.byTryExec.constFind(program);
+        tryExec != lookup.byTryExec.cend())
         return *tryExec;
-    return m_byId.value(QFileInfo(given).fileName(), -1);
+    return lookup.byId.value(QFileInfo(given).fileName(), -1);
 }
 
 QString ProgramIconIndex::iconFor(const QStringList &words) const
 {
-    const qsizetype index = programFor(words);
+    const qsizetype index = programFor(m_withIcon, words);
     return index >= 0 ? m_programs.at(index).icon : QString();
 }
 
 QString ProgramIconIndex::searchTermsFor(const QStringList &words) const
 {
-    const qsizetype index = programFor(words);
+    qsizetype index = programFor(m_withIcon, words);
+    if (index < 0)
+        index = programFor(m_withoutIcon, words);
     return index >= 0 ? m_programs.at(index).terms : QString();
 }
 

@@ -27,7 +27,8 @@ public:
     /// a launch string, start; empty when no entry with an icon names it.
     QString iconFor(const QStringList &words) const;
     /// The same entry's Name, GenericName and Keywords in the user's language and as written,
-    /// one a line, as find searches them; empty when no entry names the program.
+    /// one a line, as find searches them; where no entry with an icon names the program, those
+    /// of one without. Empty when no entry names it.
     QString searchTermsFor(const QStringList &words) const;
     /// entry's Name, GenericName and Keywords in the language of locale and as written, one a
     /// line.
@@ -38,16 +39,23 @@ private:
         QString icon;
         QString terms;
     };
+    // Where the entries are found by what a launch string starts: each an index in m_programs.
+    struct Lookup {
+        QHash<QStringList, qsizetype> byWords;
+        QHash<QString, qsizetype> byProgram;
+        QHash<QString, qsizetype> byTryExec;
+        QHash<QString, qsizetype> byId;
+    };
     QString resolve(const QString &program) const;
     // The entry's index in m_programs, or -1.
-    qsizetype programFor(const QStringList &words) const;
+    qsizetype programFor(const Lookup &lookup, const QStringList &words) const;
 
     Finder m_find;
     QList<Program> m_programs;
-    QHash<QStringList, qsizetype> m_byWords;
-    QHash<QString, qsizetype> m_byProgram;
-    QHash<QString, qsizetype> m_byTryExec;
-    QHash<QString, qsizetype> m_byId;
+    // Entries without an icon are kept apart: they give words to find, and take no program
+    // from an entry that has an icon.
+    Lookup m_withIcon;
+    Lookup m_withoutIcon;
     // Finding a program on PATH asks the file system; launch strings repeat their programs.
     mutable QHash<QString, QString> m_resolved;
 };

@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 // Slots with something to find among numbered ones; the rest are "n<slot>" and "p<slot>".
 const QHash<int, std::pair<QString, QString>> Special{
     {5, {"Firefox", "/opt/web/browser --new"}},
+    {120, {"Keeper", "/opt/books/keeper --open"}},
     {150, {QStringLiteral("Écran Café"), "/usr/bin/cafe-screen"}},
     {200, {"Text Editor", "/opt/edit/editor"}},
     {201, {"Notepad", "/bin/notes-app --x"}},
@@ -39,6 +42,14 @@ const QHash<int, std::pair<QString, QString>> Special{
     {285, {QStringLiteral("Тест пример"), "/bin/true"}},
     {286, {QStringLiteral("Пример"), "/bin/true"}},
 };
+
+QByteArray lines(const QStringList &entries)
+{
+    QByteArray bytes;
+    for (const QString &entry : entries)
+        bytes += entry.toUtf8() + "\r\n";
+    return bytes;
+}
 
 QByteArray listFile(bool launches)
 {
@@ -68,8 +79,19 @@ private slots:
     void enterStartsTheMatchOnItsPage();
     void downChoosesAndAClickStarts();
     void foldsAfterTheFirstPaintAndAfterEachChange();
+    void aNameThatFoldsToManyCharactersIsBounded();
+    void everyMatchListedThePageShownFirst();
+    void theBarHidesNoMarkedButton_data();
+    void theBarHidesNoMarkedButton();
+    void searchesAgainWhenTheListsChange_data();
+    void searchesAgainWhenTheListsChange();
 
 private:
+    /// A window of its own on lists of names and launches in folder, shown, its lists read, and
+    /// its find bar opened by typing text on its first button.
+    static void openOwn(std::unique_ptr<LauncherWindow> &window, const QString &folder,
+                        const QStringList &names, const QStringList &launches,
+                        ProgramStarter *starter, const QString &text);
     FindBar *bar() const { return m_window->findChild<FindBar *>(); }
     LaunchButton *button(int place) const
     {
@@ -99,6 +121,10 @@ void TestFind::initTestCase()
     put(data + "/applications/editor.desktop",
         "[Desktop Entry]\nType=Application\nName=Editor\nGenericName=Text Editor\n"
         "Keywords=notes;write;\nExec=/opt/edit/editor %F\nIcon=editor\n");
+    // Its words count although it has no icon.
+    put(data + "/applications/keeper.desktop",
+        "[Desktop Entry]\nType=Application\nName=Books\nGenericName=Finance Manager\n"
+        "Keywords=accounting;invoices;\nExec=/opt/books/keeper %f\n");
 
     const QString lists = m_dir.filePath("lists");
     QVERIFY(QDir().mkpath(lists));
@@ -118,6 +144,27 @@ void TestFind::initTestCase()
     QVERIFY(bar());
 }
 
+void TestFind::openOwn(std::unique_ptr<LauncherWindow> &window, const QString &folder,
+                       const QStringList &names, const QStringList &launches,
+                       ProgramStarter *starter, const QString &text)
+{
+    QVERIFY(QDir().mkpath(folder));
+    put(folder + "/list1dat.dat", lines(names));
+    put(folder + "/list2dat.dat", lines(launches));
+    window = std::make_unique<LauncherWindow>(folder, starter);
+    window->startup();
+    window->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!window->findChild<ListStore *>()->isReading());
+    QAbstractButton *first = window->board()->button(1);
+    first->setFocus();
+    QTest::keyClick(first, text.front().toLatin1());
+    auto *bar = window->findChild<FindBar *>();
+    QVERIFY(bar && bar->isVisible());
+    QTest::keyClicks(bar->field(), text.mid(1));
+    QCOMPARE(bar->field()->text(), text);
+}
+
 void TestFind::cleanup()
 {
     bar()->close();
@@ -135,6 +182,8 @@ void TestFind::queries_data()
     QTest::newRow("ranking") << "browse" << QList<int>{250, 5, 260, 270};
     QTest::newRow("case") << "BROWSER" << QList<int>{5, 270};
     QTest::newRow("keyword") << "www" << QList<int>{5};
+    QTest::newRow("keyword of an application without an icon") << "invoices" << QList<int>{120};
+    QTest::newRow("generic name of an application without an icon") << "finance" << QList<int>{120};
     QTest::newRow("accent in the name") << "cafe" << QList<int>{150};
     QTest::newRow("accent in the query") << QStringLiteral("ÉCRAN") << QList<int>{150};
     QTest::newRow("launch string and keyword, in slot order")
@@ -159,19 +208,31 @@ void TestFind::queries()
     QFETCH(QList<int>, found);
     bar()->open(query);
     QCOMPARE(bar()->found(), found);
-    const int shown = std::min(int(found.size()), int(FindBar::ShownResults));
-    QCOMPARE(bar()->results()->count(), shown);
+    // Every match is listed, those of page 1 first.
+    QList<int> listed;
+    for (const int slot : found) {
+        if (slot <= LaunchBoard::SlotCount)
+            listed.append(slot);
+    }
+    for (const int slot : found) {
+        if (slot > LaunchBoard::SlotCount)
+            listed.append(slot);
+    }
+    QCOMPARE(bar()->listed(), listed);
+    const QAbstractItemModel *results = bar()->results()->model();
+    QCOMPARE(results->rowCount(), found.size());
     const QString count = found.isEmpty()     ? QStringLiteral("No match")
                           : found.size() == 1 ? QStringLiteral("1 match")
                                               : QStringLiteral("%1 matches").arg(found.size());
     QCOMPARE(bar()->findChild<QLabel *>("findCount")->text(), count);
     QCOMPARE(bar()->field()->accessibleDescription(), count);
-    if (shown > 0) {
-        const int first = found.first();
-        QVERIFY2(bar()->results()->item(0)->text().endsWith(QStringLiteral("page %1, button %2")
-                                                                .arg((first - 1) / 88 + 1)
-                                                                .arg((first - 1) % 88 + 1)),
-                 qPrintable(bar()->results()->item(0)->text()));
+    for (int row = 0; row < listed.size(); ++row) {
+        const int slot = listed.at(row);
+        const QString text = results->index(row, 0).data().toString();
+        QVERIFY2(text.endsWith(QStringLiteral("page %1, button %2")
+                                   .arg((slot - 1) / 88 + 1)
+                                   .arg((slot - 1) % 88 + 1)),
+                 qPrintable(text));
     }
     // On page 1, its matches are marked and the rest dimmed.
     for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
@@ -244,18 +305,21 @@ void TestFind::enterStartsTheMatchOnItsPage()
 
 void TestFind::downChoosesAndAClickStarts()
 {
+    // Listed as 5 (on page 1), 250, 260, 270.
     bar()->open("browse");
     QTest::keyClick(bar()->field(), Qt::Key_Down);
     QTest::keyClick(bar()->field(), Qt::Key_Down);
     QTest::keyClick(bar()->field(), Qt::Key_Up);
     QTest::keyClick(bar()->field(), Qt::Key_Enter);
-    QCOMPARE(m_starter.started, QStringList{"/opt/web/browser --new"});
-    QCOMPARE(m_window->board()->page(), 1);
+    QCOMPARE(m_starter.started, QStringList{"/bin/true"});
+    QCOMPARE(m_window->board()->page(), 3);
+    QCOMPARE(index("Text2"), QStringLiteral("250"));
 
+    m_window->board()->showPage(1);
     bar()->open("browse");
-    QListWidget *results = bar()->results();
+    QListView *results = bar()->results();
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
-                      results->visualItemRect(results->item(3)).center());
+                      results->visualRect(results->model()->index(3, 0)).center());
     QCOMPARE(m_starter.started.last(), QStringLiteral("/opt/MyBrowser"));
     QCOMPARE(m_window->board()->page(), 4);
     QCOMPARE(index("Text2"), QStringLiteral("270"));
@@ -299,6 +363,156 @@ void TestFind::foldsAfterTheFirstPaintAndAfterEachChange()
     QVERIFY(names->setEntry(0, QStringLiteral("Éclair")));
     QCOMPARE(found(QStringLiteral("eclair")), QList<int>{1});
     QVERIFY(finder->isPrepared());
+}
+
+void TestFind::aNameThatFoldsToManyCharactersIsBounded()
+{
+    // One sign that folds to 18 characters, the whole of a phrase.
+    const QChar phrase(0xFDFA);
+    const QString one = QString::fromUtf8(SlotFinder::fold(QString(phrase)));
+    QCOMPARE(one.size(), 18);
+    const QString name(512, phrase);
+    const QString folded = QString::fromUtf8(SlotFinder::fold(name));
+    QVERIFY2(folded.size() <= 512, qPrintable(QString::number(folded.size())));
+    QVERIFY(folded.startsWith(QString::fromUtf8(SlotFinder::fold(QString(28, phrase)))));
+
+    // Such a name is still found by its beginning.
+    RecordingStarter starter;
+    std::unique_ptr<LauncherWindow> window;
+    openOwn(window, m_dir.filePath("phrases"), {"plain", name, phrase + QStringLiteral(" short")},
+            {"/bin/plain", "/bin/long", "/bin/short"}, &starter, QStringLiteral("x"));
+    if (QTest::currentTestFailed())
+        return;
+    auto *bar = window->findChild<FindBar *>();
+    bar->field()->setText(one.left(8));
+    QCOMPARE(bar->found(), (QList<int>{2, 3}));
+}
+
+void TestFind::everyMatchListedThePageShownFirst()
+{
+    // 19 on page 1, 190 to 199 on page 3: more than the list shows at once.
+    m_window->board()->showPage(3);
+    bar()->open("p19");
+    const QList<int> found{19, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199};
+    QCOMPARE(bar()->found(), found);
+    QCOMPARE(bar()->listed(), found.mid(1) + found.first(1));
+    QListView *results = bar()->results();
+    QCOMPARE(results->model()->rowCount(), found.size());
+    QVERIFY(results->verticalScrollBar()->isVisible());
+    const QRect view = results->viewport()->rect();
+    const auto shown = [&](int row) {
+        return view.contains(results->visualRect(results->model()->index(row, 0)));
+    };
+    QVERIFY(shown(0));
+    QVERIFY(!shown(10));
+    QCOMPARE(results->currentIndex().row(), 0);
+    // Down goes on to the last match, the list scrolling with it.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(bar()->field(), Qt::Key_Down);
+    QCOMPARE(results->currentIndex().row(), 10);
+    QVERIFY(shown(10));
+    QTest::keyClick(bar()->field(), Qt::Key_Return);
+    QCOMPARE(m_starter.started, QStringList{"p19"});
+    QCOMPARE(m_window->board()->page(), 1);
+    QCOMPARE(index("Text2"), QStringLiteral("19"));
+}
+
+void TestFind::theBarHidesNoMarkedButton_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("turnTo");
+    QTest::addColumn<int>("marked");
+
+    // Where it stands at first, over the first rows, it would hide some.
+    QTest::newRow("matches in the first rows") << 1 << "p1" << 0 << 11;
+    QTest::newRow("matches in the second and third rows") << 3 << "p19" << 0 << 10;
+    QTest::newRow("matches at the right and the bottom") << 1 << "p8" << 0 << 10;
+    QTest::newRow("after a page turn") << 1 << "p19" << 3 << 10;
+}
+
+void TestFind::theBarHidesNoMarkedButton()
+{
+    QFETCH(int, page);
+    QFETCH(QString, query);
+    QFETCH(int, turnTo);
+    QFETCH(int, marked);
+    LaunchBoard *board = m_window->board();
+    board->showPage(page);
+    bar()->open(query);
+    if (turnTo > 0)
+        board->showPage(turnTo);
+    const QRect covered = bar()->geometry();
+    QVERIFY(board->rect().contains(covered));
+    int matches = 0;
+    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        if (button(place)->findMark() != LaunchButton::FindMark::Match)
+            continue;
+        ++matches;
+        QVERIFY2(!button(place)->geometry().intersects(covered),
+                 qPrintable(QString::number(place)));
+    }
+    QCOMPARE(matches, marked);
+    // Its list shows as many as it can at once.
+    QListView *results = bar()->results();
+    QVERIFY(results->isVisible());
+    QVERIFY(results->viewport()->rect().contains(
+        results->visualRect(results->model()->index(FindBar::ShownResults - 1, 0))));
+}
+
+void TestFind::searchesAgainWhenTheListsChange_data()
+{
+    QTest::addColumn<bool>("onDisk");
+    QTest::newRow("the list files rewritten") << true;
+    QTest::newRow("an edit in the window") << false;
+}
+
+void TestFind::searchesAgainWhenTheListsChange()
+{
+    QFETCH(bool, onDisk);
+    const QString folder = m_dir.filePath(onDisk ? "rewritten" : "edited");
+    RecordingStarter starter;
+    std::unique_ptr<LauncherWindow> window;
+    openOwn(window, folder, {"alpha", "beta"}, {"/bin/alpha", "/bin/beta"}, &starter,
+            QStringLiteral("alpha"));
+    if (QTest::currentTestFailed())
+        return;
+    auto *bar = window->findChild<FindBar *>();
+    QCOMPARE(bar->found(), QList<int>{1});
+
+    const QStringList names{"gamma", "alpha"};
+    const QStringList launches{"/bin/gamma", "/bin/alpha"};
+    SlotList *nameList = window->lists()->names();
+    SlotList *launchList = window->lists()->launches();
+    if (onDisk) {
+        // As a program that saves the lists writes them: whole, then renamed over the old.
+        for (const auto &[file, entries] :
+             {std::pair{"list1dat.dat", names}, std::pair{"list2dat.dat", launches}}) {
+            const QString path = folder + u'/' + QLatin1String(file);
+            put(path + ".new", lines(entries));
+            QCOMPARE(std::rename(QFile::encodeName(path + ".new").constData(),
+                                 QFile::encodeName(path).constData()),
+                     0);
+        }
+        QTRY_COMPARE(nameList->entries(), names);
+        QTRY_COMPARE(launchList->entries(), launches);
+    } else {
+        for (int position = 0; position < 2; ++position) {
+            QVERIFY(nameList->setEntry(position, names.at(position)));
+            QVERIFY(launchList->setEntry(position, launches.at(position)));
+        }
+    }
+    // At once: Enter starts what the bar shows.
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->found(), QList<int>{2});
+    QCOMPARE(bar->results()->model()->index(0, 0).data().toString(),
+             QStringLiteral("alpha — page 1, button 2"));
+    QCOMPARE(static_cast<LaunchButton *>(window->board()->button(1))->findMark(),
+             LaunchButton::FindMark::Other);
+    QCOMPARE(static_cast<LaunchButton *>(window->board()->button(2))->findMark(),
+             LaunchButton::FindMark::Match);
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    QCOMPARE(starter.started, QStringList{"/bin/alpha"});
 }
 
 QTEST_MAIN(TestFind)

@@ -32,8 +32,9 @@ constexpr int GridRows = LaunchBoard::SlotCount / LaunchBoard::Columns;
 
 } // namespace
 
-/// The matches as the result list shows them. Rows are made as they are drawn: a query of one
-/// letter finds every slot of both lists.
+/// The matches as the result list shows them. The view is given them a batch at a time, as it
+/// scrolls to their end: a query of one letter finds every slot of both lists, and a view lays
+/// out every row it is given.
 class FoundList : public QAbstractListModel {
 public:
     FoundList(const SlotList *names, const SlotList *launches, LaunchIcons *icons, QObject *parent)
@@ -45,8 +46,8 @@ public:
         // Icons are loaded on a worker: a result shows its own once it is there.
         if (m_icons)
             connect(m_icons, &LaunchIcons::updated, this, [this] {
-                if (!m_listed.isEmpty())
-                    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+                if (m_given > 0)
+                    emit dataChanged(index(0), index(m_given - 1), {Qt::DecorationRole});
             });
     }
 
@@ -54,13 +55,38 @@ public:
     {
         beginResetModel();
         m_listed = std::move(listed);
+        m_given = int(std::min(m_listed.size(), Batch));
         endResetModel();
     }
     const QList<int> &listed() const { return m_listed; }
 
+    /// The row of slot, given to the view if it was not yet; -1 when it is not listed.
+    int rowOf(int slot)
+    {
+        const int row = int(m_listed.indexOf(slot));
+        while (row >= m_given)
+            fetchMore({});
+        return row;
+    }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_listed.size());
+        return parent.isValid() ? 0 : m_given;
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_given < m_listed.size();
+    }
+
+    void fetchMore(const QModelIndex &parent) override
+    {
+        const int more = int(std::min(m_listed.size() - m_given, Batch));
+        if (parent.isValid() || more <= 0)
+            return;
+        beginInsertRows({}, m_given, m_given + more - 1);
+        m_given += more;
+        endInsertRows();
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -91,10 +117,14 @@ public:
     }
 
 private:
+    static constexpr qsizetype Batch = 64;
+
     const SlotList *m_names;
     const SlotList *m_launches;
     LaunchIcons *m_icons;
     QList<int> m_listed;
+    // How many of them the view has.
+    int m_given = 0;
 };
 
 FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
@@ -194,12 +224,23 @@ void FindBar::place()
         return 2 * frameWidth() + margins.top() + margins.bottom() + fieldRow +
                (shown > 0 ? layout()->spacing() + shown * rowHeight + listFrame : 0);
     };
-    std::array<QRect, LaunchBoard::SlotCount> marked;
-    int markedCount = 0;
-    for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
-        const auto *button = static_cast<LaunchButton *>(m_board->button(place));
-        if (button->findMark() == LaunchButton::FindMark::Match)
-            marked[markedCount++] = button->geometry();
+    // The marked buttons above and left of each row and column: how many a block of the grid
+    // holds, whichever the block.
+    std::array<std::array<int, LaunchBoard::Columns + 1>, GridRows + 1> sums{};
+    for (int row = 0; row < GridRows; ++row) {
+        for (int column = 0; column < LaunchBoard::Columns; ++column) {
+            const auto *button = static_cast<LaunchButton *>(
+                m_board->button(row * LaunchBoard::Columns + column + 1));
+            sums[row + 1][column + 1] = sums[row][column + 1] + sums[row + 1][column] -
+                                        sums[row][column] +
+                                        (button->findMark() == LaunchButton::FindMark::Match);
+        }
+    }
+    std::array<int, GridRows> tops;
+    std::array<int, GridRows> bottoms;
+    for (int row = 0; row < GridRows; ++row) {
+        tops[row] = cell(row, 0).top();
+        bottoms[row] = cell(row, 0).bottom();
     }
 
     // Where the bar hides the fewest marked buttons, showing as many results as it can there;
@@ -217,22 +258,30 @@ void FindBar::place()
     for (int shown = most; shown >= fewest; --shown) {
         const int height = heightFor(shown);
         for (int row = 0; row <= GridRows; ++row) {
-            const int top = row < GridRows ? cell(row, 0).top() : bottom - height;
+            const int top = row < GridRows ? tops[row] : bottom - height;
             // On a grid too low for it, the bar stands over its first row.
-            if (row > 0 && (top + height > bottom || top < cell(0, 0).top()))
+            if (row > 0 && (top + height > bottom || top < tops[0]))
                 continue;
+            // The rows it covers, in part or whole.
+            const int first =
+                int(std::upper_bound(bottoms.begin(), bottoms.end(), top - 1) - bottoms.begin());
+            const int end =
+                int(std::lower_bound(tops.begin(), tops.end(), top + height) - tops.begin());
             for (int column = 0; column + Columns <= LaunchBoard::Columns; ++column) {
-                const QRect rect(cell(0, column).left(), top, width, height);
-                const int hidden = int(std::count_if(
-                    marked.begin(), marked.begin() + markedCount,
-                    [&rect](const QRect &button) { return button.intersects(rect); }));
+                const int last = column + Columns;
+                const int hidden =
+                    sums[end][last] - sums[first][last] - sums[end][column] + sums[first][column];
                 const QPoint place(column, row);
                 if (!best || hidden < best->hidden ||
                     (hidden == best->hidden && shown == best->shown && place == m_place &&
                      best->place != m_place))
-                    best = Choice{hidden, shown, place, rect};
+                    best = Choice{hidden, shown, place,
+                                  QRect(cell(0, column).left(), top, width, height)};
             }
         }
+        // Where none is hidden, fewer results would gain nothing.
+        if (best->hidden == 0)
+            break;
     }
     m_place = best->place;
     if (count > 0)
@@ -248,11 +297,14 @@ void FindBar::open(const QString &text)
         m_focusBefore = focus && !isAncestorOf(focus) ? focus : nullptr;
         m_place = {};
     }
-    m_field->setText(text);
     show();
     m_field->setFocus(Qt::ShortcutFocusReason);
+    // A new text is searched for as it is set.
+    if (m_field->text() == text)
+        search();
+    else
+        m_field->setText(text);
     m_field->end(false);
-    search();
 }
 
 void FindBar::close()
@@ -298,8 +350,8 @@ void FindBar::searchAgain()
     // The match chosen stays chosen while it is found.
     const int chosen = chosenSlot();
     search();
-    if (const qsizetype row = m_list->listed().indexOf(chosen); row > 0)
-        m_results->setCurrentIndex(m_list->index(int(row)));
+    if (const int row = m_list->rowOf(chosen); row > 0)
+        m_results->setCurrentIndex(m_list->index(row));
 }
 
 void FindBar::list(int chosenSlot)
@@ -316,8 +368,7 @@ void FindBar::list(int chosenSlot)
                  [&onPage](int slot) { return !onPage(slot); });
     m_list->setListed(std::move(listed));
     if (m_list->rowCount() > 0)
-        m_results->setCurrentIndex(
-            m_list->index(std::max(0, int(m_list->listed().indexOf(chosenSlot)))));
+        m_results->setCurrentIndex(m_list->index(std::max(0, m_list->rowOf(chosenSlot))));
 }
 
 int FindBar::chosenSlot() const
@@ -384,10 +435,11 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+    const int wanted = m_results->currentIndex().row() + step;
+    while (wanted >= m_list->rowCount() && m_list->canFetchMore({}))
+        m_list->fetchMore({});
     const int rows = m_list->rowCount();
-    if (rows > 0) {
-        const int row = std::clamp(m_results->currentIndex().row() + step, 0, rows - 1);
-        m_results->setCurrentIndex(m_list->index(row));
-    }
+    if (rows > 0)
+        m_results->setCurrentIndex(m_list->index(std::clamp(wanted, 0, rows - 1)));
     return true;
 }

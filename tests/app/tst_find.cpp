@@ -415,6 +415,19 @@ void TestFind::everyMatchListedThePageShownFirst()
     QCOMPARE(m_starter.started, QStringList{"p19"});
     QCOMPARE(m_window->board()->page(), 1);
     QCOMPARE(index("Text2"), QStringLiteral("19"));
+
+    // 1 and 10 to 19 on page 1, then 100 to 199 (but 120 and 150): Page Down reaches the last
+    // of them too.
+    bar()->open("p1");
+    QCOMPARE(bar()->listed().size(), 109);
+    QCOMPARE(bar()->listed().mid(10, 2), (QList<int>{19, 100}));
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(bar()->field(), Qt::Key_PageDown);
+    QCOMPARE(results->currentIndex().row(), 108);
+    QCOMPARE(results->currentIndex().data(), QStringLiteral("n199 — page 3, button 23"));
+    QVERIFY(shown(108));
+    QTest::keyClick(bar()->field(), Qt::Key_Return);
+    QCOMPARE(m_starter.started.last(), QStringLiteral("p199"));
 }
 
 void TestFind::theBarHidesNoMarkedButton_data()

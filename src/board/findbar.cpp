@@ -51,10 +51,19 @@ public:
             });
     }
 
-    void setListed(QList<int> listed)
+    /// Lists found, those from firstSlot on for a page first. The list keeps its room from one
+    /// keystroke to the next: it may hold every slot.
+    void setListed(const QList<int> &found, int firstSlot)
     {
+        const auto onPage = [firstSlot](int slot) {
+            return slot >= firstSlot && slot < firstSlot + LaunchBoard::SlotCount;
+        };
         beginResetModel();
-        m_listed = std::move(listed);
+        m_listed.clear();
+        m_listed.reserve(found.size());
+        std::copy_if(found.cbegin(), found.cend(), std::back_inserter(m_listed), onPage);
+        std::copy_if(found.cbegin(), found.cend(), std::back_inserter(m_listed),
+                     [&onPage](int slot) { return !onPage(slot); });
         m_given = int(std::min(m_listed.size(), Batch));
         endResetModel();
     }
@@ -311,7 +320,7 @@ void FindBar::close()
 {
     hide();
     m_found.clear();
-    m_list->setListed({});
+    m_list->setListed({}, 0);
     for (int place = 1; place <= LaunchBoard::SlotCount; ++place)
         static_cast<LaunchButton *>(m_board->button(place))
             ->setFindMark(LaunchButton::FindMark::None);
@@ -356,17 +365,7 @@ void FindBar::searchAgain()
 
 void FindBar::list(int chosenSlot)
 {
-    // The page shown first, each part best first.
-    const int first = m_board->slotAt(1);
-    const auto onPage = [first](int slot) {
-        return slot >= first && slot < first + LaunchBoard::SlotCount;
-    };
-    QList<int> listed;
-    listed.reserve(m_found.size());
-    std::copy_if(m_found.cbegin(), m_found.cend(), std::back_inserter(listed), onPage);
-    std::copy_if(m_found.cbegin(), m_found.cend(), std::back_inserter(listed),
-                 [&onPage](int slot) { return !onPage(slot); });
-    m_list->setListed(std::move(listed));
+    m_list->setListed(m_found, m_board->slotAt(1));
     if (m_list->rowCount() > 0)
         m_results->setCurrentIndex(m_list->index(std::max(0, m_list->rowOf(chosenSlot))));
 }

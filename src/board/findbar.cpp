@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,6 +148,7 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     , m_count(new QLabel(this))
     , m_results(new QListView(this))
     , m_list(new FoundList(names, launches, icons, this))
+    , m_again(new QTimer(this))
 {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
@@ -180,19 +182,34 @@ FindBar::FindBar(LaunchBoard *board, SlotFinder *finder, const SlotList *names,
     m_results->setTextElideMode(Qt::ElideMiddle);
     connect(m_field, &QLineEdit::textChanged, this, &FindBar::search);
     connect(m_results, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // A row of a list that is out of date may name another slot now: it is shown anew.
+        if (m_again->isActive()) {
+            searchAgain();
+            return;
+        }
         m_results->setCurrentIndex(index);
         startChosen();
     });
     connect(board, &LaunchBoard::pageChanged, this, [this] {
         if (!isVisible())
             return;
+        if (m_again->isActive()) {
+            searchAgain();
+            return;
+        }
         list(0);
         mark();
         place();
     });
     // Results found before a change may now name other entries: a slot the bar lists must hold
     // what it shows when Enter starts it.
-    connect(finder, &SlotFinder::entriesChanged, this, &FindBar::searchAgain);
+    m_again->setSingleShot(true);
+    m_again->setInterval(SearchAgainMs);
+    connect(m_again, &QTimer::timeout, this, &FindBar::searchAgain);
+    connect(finder, &SlotFinder::entriesChanged, this, [this] {
+        if (isVisible() && !m_again->isActive())
+            m_again->start();
+    });
     hide();
 }
 
@@ -318,6 +335,7 @@ void FindBar::open(const QString &text)
 
 void FindBar::close()
 {
+    m_again->stop();
     hide();
     m_found.clear();
     m_list->setListed({}, 0);
@@ -330,6 +348,7 @@ void FindBar::close()
 
 void FindBar::search()
 {
+    m_again->stop();
     const QList<SlotFinder::Match> matches = m_finder->find(m_field->text());
     m_found.clear();
     m_found.reserve(matches.size());
@@ -396,6 +415,8 @@ void FindBar::mark()
 
 void FindBar::startChosen()
 {
+    if (m_again->isActive())
+        searchAgain();
     const int slot = chosenSlot();
     if (slot == 0)
         return;
@@ -434,6 +455,8 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+    if (m_again->isActive())
+        searchAgain();
     const int wanted = m_results->currentIndex().row() + step;
     while (wanted >= m_list->rowCount() && m_list->canFetchMore({}))
         m_list->fetchMore({});

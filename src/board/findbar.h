@@ -11,6 +11,7 @@ class LaunchIcons;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QTimer;
 class SlotFinder;
 class SlotList;
 
@@ -45,6 +46,9 @@ public:
 
     /// How many matches the result list shows at once; the others are scrolled to.
     static constexpr int ShownResults = 8;
+    /// How long after a change of the lists they are searched again, at most; a read of long
+    /// lists changes them many times. Enter waits for nothing: it searches first.
+    static constexpr int SearchAgainMs = 50;
     /// The fewest it shows at once when that hides fewer marked buttons.
     static constexpr int FewestShown = 3;
     /// How many of the grid's columns the bar is wide.
@@ -70,6 +74,8 @@ private:
     QLabel *m_count;
     QListView *m_results;
     FoundList *m_list;
+    // Runs from a change of the lists until they are searched again.
+    QTimer *m_again;
     QList<int> m_found;
     // The grid's row and column where the bar stands; kept while no other place hides fewer.
     QPoint m_place;

@@ -476,14 +476,17 @@ void TestFind::theBarHidesNoMarkedButton()
 void TestFind::searchesAgainWhenTheListsChange_data()
 {
     QTest::addColumn<bool>("onDisk");
-    QTest::newRow("the list files rewritten") << true;
-    QTest::newRow("an edit in the window") << false;
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("the list files rewritten") << true << false;
+    QTest::newRow("an edit in the window") << false << false;
+    QTest::newRow("an edit in the window, Enter at once") << false << true;
 }
 
 void TestFind::searchesAgainWhenTheListsChange()
 {
     QFETCH(bool, onDisk);
-    const QString folder = m_dir.filePath(onDisk ? "rewritten" : "edited");
+    QFETCH(bool, atOnce);
+    const QString folder = m_dir.filePath(QTest::currentDataTag()).replace(u' ', u'-');
     RecordingStarter starter;
     std::unique_ptr<LauncherWindow> window;
     openOwn(window, folder, {"alpha", "beta"}, {"/bin/alpha", "/bin/beta"}, &starter,
@@ -515,15 +518,17 @@ void TestFind::searchesAgainWhenTheListsChange()
             QVERIFY(launchList->setEntry(position, launches.at(position)));
         }
     }
-    // At once: Enter starts what the bar shows.
-    QVERIFY(bar->isVisible());
-    QCOMPARE(bar->found(), QList<int>{2});
-    QCOMPARE(bar->results()->model()->index(0, 0).data().toString(),
-             QStringLiteral("alpha — page 1, button 2"));
-    QCOMPARE(static_cast<LaunchButton *>(window->board()->button(1))->findMark(),
-             LaunchButton::FindMark::Other);
-    QCOMPARE(static_cast<LaunchButton *>(window->board()->button(2))->findMark(),
-             LaunchButton::FindMark::Match);
+    if (!atOnce) {
+        QTRY_COMPARE(bar->found(), QList<int>{2});
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->results()->model()->index(0, 0).data().toString(),
+                 QStringLiteral("alpha — page 1, button 2"));
+        QCOMPARE(static_cast<LaunchButton *>(window->board()->button(1))->findMark(),
+                 LaunchButton::FindMark::Other);
+        QCOMPARE(static_cast<LaunchButton *>(window->board()->button(2))->findMark(),
+                 LaunchButton::FindMark::Match);
+    }
+    // Enter starts what the text finds now, never what the slot held.
     QTest::keyClick(bar->field(), Qt::Key_Return);
     QCOMPARE(starter.started, QStringList{"/bin/alpha"});
 }

@@ -145,6 +145,11 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     menuBar()->addMenu(defaults);
     auto *preload = new PreLoadMenu(names, launches, this);
     menuBar()->addMenu(preload);
+    // What adds or removes entries waits for a read's end: the read appends the rest of each file
+    // after whatever the lists hold then, so that names and launch strings would part.
+    connect(m_store, &ListStore::readingChanged, m_input, &DataInputPanel::setListsReading);
+    connect(m_store, &ListStore::readingChanged, defaults, &DefaultsMenu::setListsReading);
+    connect(m_store, &ListStore::readingChanged, preload, &PreLoadMenu::setListsReading);
     menuBar()->addMenu(backups);
     auto *about = new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this);
     menuBar()->addMenu(about);

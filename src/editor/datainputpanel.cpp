@@ -1,5 +1,6 @@
 #include "datainputpanel.h"
 
+#include "launchfeedback.h"
 #include "layout.h"
 #include "listhistory.h"
 #include "onelinevalidator.h"
@@ -68,7 +69,11 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
 
     connect(m_add, &QPushButton::clicked, this, &DataInputPanel::add);
     m_entry->setValidator(new OneLineValidator(m_entry));
-    connect(m_entry, &QLineEdit::returnPressed, this, &DataInputPanel::add);
+    // Enter adds as the button does; a refusal points at the box the user is in.
+    connect(m_entry, &QLineEdit::returnPressed, this, [this] {
+        if (!refusedDuringRead(m_entry))
+            add();
+    });
     connect(m_delete, &QPushButton::clicked, this, &DataInputPanel::deleteSelected);
     connect(m_edit, &QPushButton::clicked, this, &DataInputPanel::edit);
     connect(m_clearAll, &QPushButton::clicked, this, &DataInputPanel::clearAll);
@@ -87,8 +92,26 @@ SlotList *DataInputPanel::target() const
     return nullptr;
 }
 
+void DataInputPanel::setListsReading(bool reading)
+{
+    m_reading = reading;
+}
+
+bool DataInputPanel::refusedDuringRead(QWidget *control)
+{
+    if (!m_reading)
+        return false;
+    if (!m_feedback)
+        m_feedback = new LaunchFeedback(window());
+    m_feedback->showAt(control,
+                       tr("The lists are still being read. Try again when the read has ended."));
+    return true;
+}
+
 void DataInputPanel::add()
 {
+    if (refusedDuringRead(m_add))
+        return;
     SlotList *list = target();
     ListHistory::Step step(list, list == m_names ? tr("Add Name") : tr("Add Launch String"));
     if (list && list->append(m_entry->text()))
@@ -97,6 +120,8 @@ void DataInputPanel::add()
 
 void DataInputPanel::deleteSelected()
 {
+    if (refusedDuringRead(m_delete))
+        return;
     SlotList *list = target();
     ListHistory::Step step(list, list == m_names ? tr("Delete Name") : tr("Delete Launch String"));
     if (list)
@@ -112,6 +137,8 @@ void DataInputPanel::edit()
 
 void DataInputPanel::clearAll()
 {
+    if (refusedDuringRead(m_clearAll))
+        return;
     SlotList *list = target();
     ListHistory::Step step(list, list == m_names ? tr("Clear All Names")
                                                  : tr("Clear All Launch Strings"));

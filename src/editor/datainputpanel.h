@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPointer>
 
+class LaunchFeedback;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,9 +29,15 @@ public:
     void edit();
     /// Empties the chosen list.
     void clearAll();
+    /// A read of the list files begins (true) or ends (false). Meanwhile Add, Delete and Clear
+    /// All are refused, saying why at the control used: the read appends the rest of each file
+    /// after whatever the list holds, so an entry added or removed meanwhile would move every
+    /// later entry to another slot than its partner in the other list.
+    void setListsReading(bool reading);
 
 private:
     SlotList *target() const;
+    bool refusedDuringRead(QWidget *control);
     void setCaptions(const QString &caption);
 
     SlotList *m_names;
@@ -44,4 +52,6 @@ private:
     QPushButton *m_rev;
     QRadioButton *m_namesOption;
     QRadioButton *m_launchesOption;
+    bool m_reading = false;
+    QPointer<LaunchFeedback> m_feedback;
 };

@@ -12,17 +12,27 @@ DefaultsMenu::DefaultsMenu(SlotList *names, SlotList *launches, LaunchBoard *boa
     , m_board(board)
 {
     setObjectName(QStringLiteral("dt0"));
-    connect(Layout::addItem(this, "dt4", tr("Clear All")), &QAction::triggered, this,
-            &DefaultsMenu::clearAll);
+    QAction *clear = Layout::addItem(this, "dt4", tr("Clear All"));
+    connect(clear, &QAction::triggered, this, &DefaultsMenu::clearAll);
     Layout::addItem(this, "dt5", tr("Load All"));
-    connect(Layout::addItem(this, "dt2", tr("Buttons")), &QAction::triggered, this,
-            &DefaultsMenu::defaultNames);
+    QAction *buttons = Layout::addItem(this, "dt2", tr("Buttons"));
+    connect(buttons, &QAction::triggered, this, &DefaultsMenu::defaultNames);
+    m_listCommands = {clear, buttons};
     connect(Layout::addItem(this, "dt1", tr("Refresh")), &QAction::triggered, this,
             &DefaultsMenu::refresh);
 }
 
+void DefaultsMenu::setListsReading(bool reading)
+{
+    m_reading = reading;
+    for (QAction *action : std::as_const(m_listCommands))
+        action->setEnabled(!reading);
+}
+
 void DefaultsMenu::clearAll()
 {
+    if (m_reading)
+        return;
     ListHistory::Step step(m_names, tr("Clear All Buttons"));
     m_names->removeAll();
     m_launches->removeAll();
@@ -31,6 +41,8 @@ void DefaultsMenu::clearAll()
 
 void DefaultsMenu::defaultNames()
 {
+    if (m_reading)
+        return;
     QStringList names;
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         names.append(QStringLiteral("Button %1").arg(slot));

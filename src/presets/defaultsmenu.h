@@ -20,9 +20,14 @@ public:
     void defaultNames();
     /// Captions the launch buttons from the name list.
     void refresh();
+    /// A read of the list files begins (true) or ends (false). Meanwhile the items that change
+    /// the lists are disabled: the read would append the rest of each file after what they left.
+    void setListsReading(bool reading);
 
 private:
     SlotList *m_names;
     SlotList *m_launches;
     LaunchBoard *m_board;
+    QList<QAction *> m_listCommands;
+    bool m_reading = false;
 };

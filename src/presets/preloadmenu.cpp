@@ -11,12 +11,20 @@ PreLoadMenu::PreLoadMenu(SlotList *names, SlotList *launches, QWidget *parent)
 {
     setObjectName(QStringLiteral("pl0"));
     Layout::addItem(this, "pl1", tr("Win95/98/ME"));
-    connect(Layout::addItem(this, "pl2", tr("WinNT/XP")), &QAction::triggered, this,
-            &PreLoadMenu::appendPreset);
+    m_preset = Layout::addItem(this, "pl2", tr("WinNT/XP"));
+    connect(m_preset, &QAction::triggered, this, &PreLoadMenu::appendPreset);
+}
+
+void PreLoadMenu::setListsReading(bool reading)
+{
+    m_reading = reading;
+    m_preset->setEnabled(!reading);
 }
 
 void PreLoadMenu::appendPreset()
 {
+    if (m_reading)
+        return;
     ListHistory::Step step(m_names, tr("PreLoad WinNT/XP"));
     m_names->append(QStringList{QStringLiteral("Explorer"), QStringLiteral("Write"),
                                 QStringLiteral("MSPaint"), QStringLiteral("Calc")});

@@ -1,6 +1,7 @@
 #include "appstyle.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
+#include "launchfeedback.h"
 #include "listsframe.h"
 #include "programstarter.h"
 #include "slotlist.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +108,8 @@ private slots:
     void fullListsFollowTheFirstPaint();
     void listCommandsWaitForTheRead_data();
     void listCommandsWaitForTheRead();
+    void listEditsWaitForTheRead_data();
+    void listEditsWaitForTheRead();
     void closingDuringTheRead_data();
     void closingDuringTheRead();
     void hugeLineKeepsTheWindowResponsive();
@@ -216,6 +221,100 @@ void TestStartup::listCommandsWaitForTheRead()
     QCOMPARE(contents(m_dir->filePath("list2dat.dat")), m_launches);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
              (QStringList{"list1bkup.dat", "list1dat.dat", "list2dat.dat"}));
+}
+
+void TestStartup::listEditsWaitForTheRead_data()
+{
+    QTest::addColumn<bool>("atStartup");
+    // The Data Input panel's controls, the launch list's chosen first where a row ends in "2".
+    QTest::addColumn<QString>("control");
+    // A menu item instead, or nothing.
+    QTest::addColumn<QString>("item");
+
+    const QList<std::tuple<const char *, const char *, const char *>> edits{
+        {"Add name", "Command89", ""},
+        {"Add name by Enter", "Text13", ""},
+        {"Add launch string", "Command89 2", ""},
+        {"Delete name", "Command90", ""},
+        {"Delete launch string", "Command90 2", ""},
+        {"Clear All names", "Command93", ""},
+        {"Clear All launch strings", "Command93 2", ""},
+        {"Defaults, Clear All", "", "dt4"},
+        {"Defaults, Buttons", "", "dt2"},
+        {"PreLoad, WinNT/XP", "", "pl2"},
+    };
+    for (const auto &[name, control, item] : edits) {
+        QTest::addRow("%s, read at start-up", name) << true << control << item;
+        QTest::addRow("%s, Data, Load", name) << false << control << item;
+    }
+}
+
+void TestStartup::listEditsWaitForTheRead()
+{
+    QFETCH(bool, atStartup);
+    QFETCH(QString, control);
+    QFETCH(QString, item);
+    if (atStartup)
+        writeFullLists();
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.startup();
+    SlotList *names = window.lists()->names();
+    SlotList *launches = window.lists()->launches();
+    bool enabled = true;
+    QString told;
+    // In the middle of the names file, when the launch file is still to come: what moves a name
+    // now would pair every later one with another slot's launch string.
+    OnceReady during(duringRead(names), [&] {
+        if (!item.isEmpty()) {
+            QAction *action = window.findChild<QAction *>(item);
+            enabled = action->isEnabled();
+            action->trigger();
+            return;
+        }
+        const QStringList parts = control.split(u' ');
+        if (parts.size() > 1)
+            QTest::mouseClick(window.findChild<QRadioButton *>("Option2"), Qt::LeftButton);
+        (parts.size() > 1 ? launches : names)->select(3);
+        auto *entry = window.findChild<QLineEdit *>("Text13");
+        entry->setText(QStringLiteral("added"));
+        if (parts[0] == "Text13") {
+            entry->setFocus();
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(window.findChild<QAbstractButton *>(parts[0]), Qt::LeftButton);
+        }
+        for (const auto *balloon : window.findChildren<LaunchFeedback *>())
+            if (balloon->isVisible())
+                told = balloon->text();
+    });
+    const ModalBox box = modalBoxAfter([&] {
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (!atStartup) {
+            writeFullLists();
+            window.findChild<QAction *>("da1")->trigger();
+        }
+        QTRY_VERIFY(during.ran);
+        QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
+    });
+
+    // Refused, saying why: the lists are the files' entries, pair by pair, and nothing was
+    // left out.
+    QVERIFY2(!box.seen, qPrintable(box.informativeText));
+    QCOMPARE(names->entries(), numbered("Button ", SlotList::MaxEntries));
+    QCOMPARE(launches->entries(), numbered("/usr/bin/program-", SlotList::MaxEntries));
+    if (item.isEmpty())
+        QVERIFY2(told.contains("still being read"), qPrintable(told));
+    else
+        QVERIFY(!enabled);
+    if (item.isEmpty())
+        QCOMPARE(window.findChild<QLineEdit *>("Text13")->text(), QStringLiteral("added"));
+
+    // Save writes them back as they were read.
+    window.findChild<QAction *>("da3")->trigger();
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
+    QCOMPARE(contents(m_dir->filePath("list2dat.dat")), m_launches);
+    QVERIFY(window.findChild<QAction *>(item.isEmpty() ? "pl2" : item)->isEnabled());
 }
 
 void TestStartup::closingDuringTheRead_data()

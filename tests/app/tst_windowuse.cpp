@@ -13,12 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -134,6 +136,7 @@ private slots:
 private:
     void open(LauncherWindow &window);
     void addName(LauncherWindow &window, const QString &name);
+    void dropProgramOn(LauncherWindow &window, int slot, const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingStarter m_starter;
@@ -166,6 +169,25 @@ void TestWindowUse::addName(LauncherWindow &window, const QString &name)
     auto *entry = window.findChild<QLineEdit *>("Text13");
     entry->setText(name);
     QTest::mouseClick(window.findChild<QPushButton *>("Command89"), Qt::LeftButton);
+}
+
+// An edit that a read lets happen meanwhile: a program named name dropped onto a button whose
+// entries the read has reached, which replaces them in place.
+void TestWindowUse::dropProgramOn(LauncherWindow &window, int slot, const QString &name)
+{
+    const QString program = m_dir->filePath(name);
+    put(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(program)});
+    QWidget *target = window.board()->button(slot);
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
 }
 
 void TestWindowUse::closingAsksAboutUnsavedEdits_data()
@@ -320,12 +342,13 @@ void TestWindowUse::editsDuringAReadAreNotLost()
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     SlotList *list = window.lists()->names();
-    // The user adds a name while the start-up read goes on, then closes before it has ended.
+    // The user puts a program on a button while the start-up read goes on, then closes before
+    // it has ended.
     QList<ModalBox> seen;
     bool titleMarked = false;
     OnceReady during([&] { return list->count() > LaunchBoard::SlotCount; },
                      [&] {
-                         addName(window, "Editor");
+                         dropProgramOn(window, 1, "Editor");
                          QCoreApplication::processEvents();
                          titleMarked = window.isWindowModified();
                          seen = boxesAfter([&] { window.close(); }, {QMessageBox::Cancel});
@@ -335,8 +358,8 @@ void TestWindowUse::editsDuringAReadAreNotLost()
     QVERIFY(titleMarked);
     QCOMPARE(seen.size(), 1);
     QVERIFY(window.isVisible());
-    QTRY_COMPARE(list->count(), 20001);
-    QVERIFY(list->entries().contains(QStringLiteral("Editor")));
+    QTRY_COMPARE(list->count(), 20000);
+    QCOMPARE(list->entry(0), QStringLiteral("Editor"));
     QTRY_VERIFY(window.isWindowModified());
 }
 
@@ -395,7 +418,7 @@ void TestWindowUse::aLogOutDuringAReadSavesOrStops()
     std::optional<bool> logOut;
     OnceReady during([&] { return list->count() > LaunchBoard::SlotCount; },
                      [&] {
-                         addName(window, "Editor");
+                         dropProgramOn(window, 1, "Editor");
                          seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); },
                                            {QMessageBox::Save, QMessageBox::Ok});
                      });
@@ -407,7 +430,7 @@ void TestWindowUse::aLogOutDuringAReadSavesOrStops()
     QCOMPARE(seen[1].icon, QMessageBox::Warning);
     QVERIFY2(seen[1].informativeText.contains("still being read"),
              qPrintable(seen[1].informativeText));
-    QTRY_COMPARE(list->count(), 20001);
+    QTRY_COMPARE(list->count(), 20000);
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), names);
     QVERIFY(window.isWindowModified());
 
@@ -415,7 +438,9 @@ void TestWindowUse::aLogOutDuringAReadSavesOrStops()
     seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); }, {QMessageBox::Save});
     QCOMPARE(logOut, std::optional<bool>(true));
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(contents(m_dir->filePath("list1dat.dat")).count("\r\n"), 20001);
+    const QByteArray saved = contents(m_dir->filePath("list1dat.dat"));
+    QCOMPARE(saved.count("\r\n"), 20000);
+    QVERIFY(saved.startsWith("Editor\r\n"));
 }
 
 void TestWindowUse::layoutAtEachSize_data()

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QUndoCommand>
 
@@ -48,61 +47,46 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// A list file deleted by Clear: undone, it is written back as it was; redone, deleted again.
-class DeletedFile : public QUndoCommand {
+} // namespace
+
+// A list file deleted by Clear: undone, it is moved back from where it waits; redone, what stands
+// at its path then is moved aside again.
+class ListStore::DeletedFile : public QUndoCommand {
 public:
-    DeletedFile(ListStore *store, QString path, QByteArray bytes,
-                QFileDevice::Permissions permissions, QByteArray print)
+    DeletedFile(ListStore *store, AsideFile aside, Known known)
         : m_store(store)
-        , m_path(std::move(path))
-        , m_bytes(std::move(bytes))
-        , m_permissions(permissions)
-        , m_print(std::move(print))
+        , m_aside(std::move(aside))
+        , m_known(std::move(known))
     {}
 
-    void undo() override
-    {
-        QString error;
-        if (!m_store->restoreFile(m_path, m_bytes, m_permissions, &error, m_print))
-            emit m_store->restoreFailed(
-                {QObject::tr("%1: %2").arg(QDir::toNativeSeparators(m_path), error)});
-    }
+    void undo() override { m_store->putBack(m_aside, m_known); }
     void redo() override
     {
         // What stands at the path now is what the next undo brings back.
-        QFile file;
-        const QFileInfo info(m_path);
-        if (!info.isFile() || info.isSymLink() || !openRegularFile(file, m_path))
+        AsideFile aside;
+        Known known;
+        const QString path = m_aside.path();
+        if (!m_store->setAside(path, aside, known))
             return;
-        QByteArray bytes = file.readAll();
-        file.close();
-        const QFileDevice::Permissions permissions = info.permissions();
-        QByteArray print = m_store->knownPrint(m_path);
-        if (removeListFile(m_path)) {
-            m_bytes = std::move(bytes);
-            m_permissions = permissions;
-            m_print = std::move(print);
-        }
-        m_store->markSeen({m_path});
+        m_aside = std::move(aside);
+        m_known = std::move(known);
     }
 
 private:
     ListStore *m_store;
-    QString m_path;
-    QByteArray m_bytes;
-    QFileDevice::Permissions m_permissions;
-    // What the lists would take from the bytes, when known.
-    QByteArray m_print;
+    AsideFile m_aside;
+    Known m_known;
 };
-
-} // namespace
 
 ListStore::ListStore(const ListFiles &files, SlotList *names, SlotList *launches, QObject *parent)
     : QObject(parent)
     , m_files(files)
     , m_names(names)
     , m_launches(launches)
-{}
+{
+    // This window alone works on these files: what an earlier one left aside no step can reach.
+    AsideFile::removeLeftovers(m_files.folder());
+}
 
 ListStore::~ListStore() = default;
 
@@ -222,62 +206,60 @@ void ListStore::clear()
 
 bool ListStore::deleteFile(const QString &path)
 {
-    const QFileInfo info(path);
-    QByteArray bytes;
-    // Only a regular file can be written back; a link or anything else is deleted as before.
-    const bool keep = info.isFile() && !info.isSymLink();
-    // Read now: the information is fetched when first asked for, and the file is about to go.
-    const QFileDevice::Permissions permissions = info.permissions();
-    if (keep) {
-        QFile file;
-        if (!openRegularFile(file, path))
-            return false;
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-    }
-    const QByteArray print = knownPrint(path);
-    const bool removed = removeListFile(path);
-    markSeen({path});
     ListHistory *history = m_names->history();
-    if (removed && keep && history)
-        history->addAction(std::make_unique<DeletedFile>(this, path, bytes, permissions, print),
-                           bytes.size() + 128);
-    return removed;
+    const QFileInfo info(path);
+    // Only a regular file is set aside; a link or anything else is deleted as before, and without
+    // a step to keep it, a file is gone for good.
+    if (!history || !info.isFile() || info.isSymLink()) {
+        const bool removed = removeListFile(path);
+        markSeen({path});
+        return removed;
+    }
+    AsideFile aside;
+    Known known;
+    if (!setAside(path, aside, known))
+        return false;
+    // The step keeps a name, not the bytes: dropped with the step, the file is deleted for good.
+    history->addAction(std::make_unique<DeletedFile>(this, std::move(aside), std::move(known)),
+                       2 * path.size() + 256);
+    return true;
 }
 
-bool ListStore::restoreFile(const QString &path, const QByteArray &bytes,
-                            QFileDevice::Permissions permissions, QString *errorString,
-                            const QByteArray &print)
+bool ListStore::setAside(const QString &path, AsideFile &aside, Known &known)
 {
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink()) {
-        *errorString = tr("Another file was put there since it was deleted; it was left as it is, "
-                          "and the lists are not saved");
-        return false;
+    known.identity = identityOf(path);
+    if (const auto seen = m_seen.constFind(path); seen != m_seen.cend())
+        known.seen = *seen;
+    if (const auto printed = m_printed.constFind(path); printed != m_printed.cend())
+        known.printed = *printed;
+    const bool taken = aside.take(path);
+    markSeen({path});
+    return taken;
+}
+
+void ListStore::putBack(AsideFile &aside, const Known &known)
+{
+    const QString path = aside.path();
+    QString error;
+    if (!aside.putBack(&error)) {
+        emit restoreFailed({tr("%1: %2").arg(QDir::toNativeSeparators(path), error)});
+        return;
     }
-    QSaveFile file(path);
-    const auto fail = [&] {
-        *errorString = tr("%1; the lists are not saved").arg(file.errorString());
-        file.cancelWriting();
+    // The very file that went aside, unchanged: the store knows it as it did before, so that a
+    // change that another program made before it went is still told, and nobody reads it again.
+    if (identityOf(path) != known.identity) {
         markSeen({path});
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    // Given its mode before it takes the name, so that no other user may read it meanwhile.
-    file.setPermissions(permissions);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return fail();
-    // The new file has the default mode until it is given the old one.
-    if (!QFile::setPermissions(path, permissions)) {
-        *errorString = tr("Its permissions could not be set back");
-        markSeen({path});
-        return false;
+        m_printed.remove(path);
+        return;
     }
-    markWritten(path, BytesPrint::of(bytes));
-    rememberPrint(path, identityOf(path), print);
-    return true;
+    if (known.seen)
+        m_seen.insert(path, *known.seen);
+    else
+        m_seen.remove(path);
+    if (known.printed)
+        m_printed.insert(path, *known.printed);
+    else
+        m_printed.remove(path);
 }
 
 ListStore::Stamp ListStore::stampOf(const QString &path, const QByteArray &written)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asidefile.h"
 #include "listfiles.h"
 
 #include "regularfile.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SlotList;
 
@@ -66,13 +68,9 @@ public:
     /// Whether the pair may be written: asks first when either file changed unseen. On Read
     /// Again, readAgainRequested() is raised and the answer is no.
     bool mayOverwrite(const QString &namesPath, const QString &launchesPath);
-    /// Writes a deleted file back with bytes and permissions, unless a file stands at path
-    /// again; false, with the reason in errorString, when it cannot.
-    /// print, when not empty, is the ListPrint of bytes.
-    bool restoreFile(const QString &path, const QByteArray &bytes,
-                     QFileDevice::Permissions permissions, QString *errorString,
-                     const QByteArray &print = {});
-    /// Deletes a list file, the deletion being undoable in the step being recorded.
+    /// Deletes a list file, the deletion being undoable in the step being recorded: the file is
+    /// moved aside unread, and moved back on undo. Without a step to record it in, it is
+    /// deleted for good.
     bool deleteFile(const QString &path);
     /// Makes a running read stop after the field it is at, before the next file.
     void stopReading();
@@ -95,6 +93,8 @@ signals:
     void restoreFailed(const QStringList &files);
 
 private:
+    class DeletedFile;
+
     struct Stamp {
         FileIdentity identity;
         // Kept for a file written so recently that a second change could leave its size and time
@@ -111,6 +111,17 @@ private:
         FileIdentity identity;
         QByteArray print;
     };
+    // What the store knew of a file before it was moved aside: the same file put back is known
+    // again, without a read.
+    struct Known {
+        FileIdentity identity;
+        std::optional<Stamp> seen;
+        std::optional<Printed> printed;
+    };
+    // Moves the file at path into aside; known receives what the store knew of it.
+    bool setAside(const QString &path, AsideFile &aside, Known &known);
+    // Moves the file held by aside back, raising restoreFailed() when it cannot.
+    void putBack(AsideFile &aside, const Known &known);
 
     ListFiles m_files;
     QHash<QString, Stamp> m_seen;

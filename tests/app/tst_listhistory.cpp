@@ -2,12 +2,14 @@
 // it: the lists, their selections, the captions and the unsaved mark come back as they stood,
 // and the files that Clear deleted come back byte for byte.
 
+#include "asidefile.h"
 #include "buttoneditor.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listhistory.h"
 #include "listsframe.h"
 #include "messagebar.h"
+#include "regularfile.h"
 #include "slotgestures.h"
 #include "slotlist.h"
 
@@ -15,7 +17,9 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -201,6 +205,19 @@ enum class Command {
     BackupsLoad,
 };
 
+// Bytes this process has read through system calls so far: a file read whole shows here, however
+// its pages came.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -214,6 +231,9 @@ private slots:
     void eachCommandIsUndoneAndRedone();
     void clearUndoneWritesTheFilesBackByteForByte();
     void clearUndoneOverAnotherFileSaysSoAndKeepsTheListsUnsaved();
+    void clearOfALargeFileKeepsNoCopy();
+    void asideFilesGoWhenNoStepReachesThem_data();
+    void asideFilesGoWhenNoStepReachesThem();
     void longMixedSequenceUndoneToTheStartEqualsTheStart();
     void menuAndKeysNameTheStep();
 
@@ -425,6 +445,102 @@ void TestListHistory::clearUndoneOverAnotherFileSaysSoAndKeepsTheListsUnsaved()
     QCOMPARE(undone.names, before.names);
     QCOMPARE(undone.launches, before.launches);
     QVERIFY(undone.modified);
+}
+
+void TestListHistory::clearOfALargeFileKeepsNoCopy()
+{
+    if (bytesReadSoFar() < 0)
+        QSKIP("counts the bytes read in /proc/self/io");
+    // 1 GiB that costs no disk: a hole between a first and a last line.
+    const QString spare = m_dir->filePath("list3dat.dat");
+    const qint64 size = qint64(1) << 30;
+    {
+        QFile file(spare);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("first\r\n"), 7);
+        QVERIFY(file.seek(size - 6));
+        QCOMPARE(file.write("last\r\n"), 6);
+    }
+    const FileIdentity before = identityOf(spare);
+    Window window(m_dir->path());
+    const Looks looks = window.looks();
+    const qint64 readBefore = bytesReadSoFar();
+
+    window.trigger("da2");
+    QVERIFY(!QFileInfo::exists(spare));
+    QVERIFY2(window.history()->bytes() < (qint64(1) << 20),
+             qPrintable(QString::number(window.history()->bytes())));
+    window.undo();
+    // The very file, not a copy: the same file on the disk, its size and time as they were.
+    QCOMPARE(identityOf(spare), before);
+    window.redo();
+    QVERIFY(!QFileInfo::exists(spare));
+    window.undo();
+    QCOMPARE(identityOf(spare), before);
+    const qint64 read = bytesReadSoFar() - readBefore;
+    QVERIFY2(read < size / 64, qPrintable(QString::number(read)));
+    QCOMPARE(window.looks(), looks);
+    QVERIFY(!QFileInfo::exists(AsideFile::folderFor(m_dir->path())));
+
+    QFile file(spare);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(7), QByteArray("first\r\n"));
+    QVERIFY(file.seek(size - 6));
+    QCOMPARE(file.read(6), QByteArray("last\r\n"));
+}
+
+void TestListHistory::asideFilesGoWhenNoStepReachesThem_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the window closed") << "closed";
+    QTest::newRow("Clear's undo failed, then another step") << "cut off";
+    QTest::newRow("Clear's step the oldest of too many") << "oldest";
+    QTest::newRow("left by an earlier run") << "earlier";
+}
+
+void TestListHistory::asideFilesGoWhenNoStepReachesThem()
+{
+    QFETCH(QString, how);
+    const QString aside = AsideFile::folderFor(m_dir->path());
+    const QString names = m_dir->filePath("list1dat.dat");
+    const auto held = [&] {
+        return QDir(aside).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+    };
+    if (how == "earlier") {
+        QVERIFY(QDir().mkdir(aside));
+        put(aside + "/list1dat.dat.1f2e3d", Names);
+    }
+    auto window = std::make_unique<Window>(m_dir->path());
+    QByteArray left = "<missing>";
+    if (how == "earlier") {
+        left = Names;
+    } else {
+        window->trigger("da2");
+        // Both list files wait there, and only there.
+        QCOMPARE(held(), 2);
+        QVERIFY(!QFileInfo::exists(names));
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("list2dat.dat")));
+    }
+    if (how == "closed") {
+        window.reset();
+    } else if (how == "cut off") {
+        put(names, "theirs\r\n");
+        left = "theirs\r\n";
+        QVERIFY(modalBoxAfter([&] { window->undo(); }).seen);
+        // A redo and an undo could still bring the names file back.
+        QCOMPARE(held(), 1);
+        window->type("new");
+        window->click("Command89");
+        QVERIFY(!window->window.redoAction()->isEnabled());
+    } else if (how == "oldest") {
+        for (int i = 0; i < ListHistory::MaxSteps; ++i) {
+            ListHistory::Step step(window->history(), QStringLiteral("Add"));
+            window->names()->append(QStringLiteral("more"));
+        }
+        QCOMPARE(window->history()->count(), ListHistory::MaxSteps);
+    }
+    QVERIFY(!QFileInfo::exists(aside));
+    QCOMPARE(contents(names), left);
 }
 
 void TestListHistory::longMixedSequenceUndoneToTheStartEqualsTheStart()

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 DiskNotices::DiskNotices(MessageBar *bar, ListFollower *follower, ListHistory *history,
                          QWidget *window, const QString &title)
     : QObject(window)
@@ -25,11 +27,12 @@ void DiskNotices::showChangedOnDisk(const QStringList &fileNames, bool deleted)
                                         : tr("%1 was deleted by another program."))
                 : (fileNames.size() > 1 ? tr("%1 were changed on disk by another program.")
                                         : tr("%1 was changed on disk by another program."));
-    m_bar->showMessage(what.arg(files) + u' ' +
-                           tr("Read Again replaces the window's lists, and the edits not saved "
-                              "are lost; Keep Mine keeps them."),
-                       {{tr("Read Again"), [this] { m_follower->readFilesAgain(); }},
-                        {tr("Keep Mine"), [this] { m_follower->keepMine(); }}});
+    m_changedText = what.arg(files) + u' ' +
+                    tr("Read Again replaces the window's lists, and the edits not saved are lost; "
+                       "Keep Mine keeps them.");
+    m_changedFiles = fileNames;
+    m_bar->showMessage(m_changedText, {{tr("Read Again"), [this] { m_follower->readFilesAgain(); }},
+                                       {tr("Keep Mine"), [this] { m_follower->keepMine(); }}});
 }
 
 void DiskNotices::showReadAgain(const QStringList &fileNames)
@@ -72,9 +75,16 @@ ListStore::Unseen DiskNotices::askOverwrite(const QStringList &fileNames)
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     box.exec();
-    if (box.clickedButton() == overwrite)
-        return ListStore::Unseen::Overwrite;
-    if (box.clickedButton() == readAgain)
-        return ListStore::Unseen::ReadAgain;
-    return ListStore::Unseen::Cancel;
+    const ListStore::Unseen answer = box.clickedButton() == overwrite ? ListStore::Unseen::Overwrite
+                                     : box.clickedButton() == readAgain
+                                         ? ListStore::Unseen::ReadAgain
+                                         : ListStore::Unseen::Cancel;
+    // Overwriting the files or reading them again answers what the bar asks about the same files
+    // too; a cancelled save leaves it as true as it was.
+    const bool sameFiles =
+        std::any_of(fileNames.cbegin(), fileNames.cend(),
+                    [this](const QString &name) { return m_changedFiles.contains(name); });
+    if (answer != ListStore::Unseen::Cancel && sameFiles && m_bar->text() == m_changedText)
+        m_bar->dismiss();
+    return answer;
 }

@@ -3,6 +3,7 @@
 #include "liststore.h"
 
 #include <QObject>
+#include <QStringList>
 
 class ListFollower;
 class ListHistory;
@@ -11,7 +12,7 @@ class QWidget;
 
 /// What the window tells about the list files changed on disk and the lists cleared, on a bar
 /// that neither waits nor blocks, and the one question asked when a save would overwrite
-/// changes not yet seen.
+/// changes not yet seen. The bar goes once that question about the same files is answered.
 class DiskNotices : public QObject {
     Q_OBJECT
 
@@ -38,4 +39,7 @@ private:
     ListHistory *m_history;
     QWidget *m_window;
     QString m_title;
+    // The files the bar told of as changed on disk, and what it said.
+    QStringList m_changedFiles;
+    QString m_changedText;
 };

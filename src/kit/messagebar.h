@@ -34,6 +34,8 @@ public:
     QString text() const;
     /// Clicks the answer shown with text; false when there is none.
     bool answer(const QString &text);
+    /// Takes the bar away, as its close button does.
+    void dismiss();
 
 signals:
     void dismissed();
@@ -42,7 +44,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void dismiss();
     void place();
     void makeRoom();
     void giveRoomBack();

@@ -18,6 +18,7 @@ struct FileIdentity {
     quint64 device = 0;
     quint64 file = 0;
     qint64 size = -1;
+    /// Nanoseconds since the epoch.
     qint64 modified = 0;
 
     bool operator==(const FileIdentity &) const = default;

@@ -26,5 +26,6 @@ FileIdentity identityOf(const QString &path)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    return {0, 0, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    // In nanoseconds, as elsewhere.
+    return {0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
 }

@@ -1,15 +1,67 @@
 #include "windowstate.h"
 
-#include <QSettings>
+#include "regularfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace {
 
-const QString GeometryKey = QStringLiteral("window/geometry");
-const QString MaximizedKey = QStringLiteral("window/maximized");
-const QString PositionedKey = QStringLiteral("window/positioned");
+// The file is read before the window shows: a few lines, and anything longer is not ours.
+constexpr qint64 LongestFile = 4096;
+constexpr QByteArrayView Section = "[window]";
+constexpr QByteArrayView GeometryKey = "geometry";
+constexpr QByteArrayView MaximizedKey = "maximized";
+constexpr QByteArrayView PositionedKey = "positioned";
+// How an INI file of settings writes a rectangle, so that files kept by earlier versions read
+// as before.
+constexpr QByteArrayView RectStart = "@Rect(";
+
+std::optional<bool> boolOf(QByteArrayView value)
+{
+    if (value == "true")
+        return true;
+    if (value == "false")
+        return false;
+    return std::nullopt;
+}
+
+QRect rectOf(QByteArrayView value)
+{
+    if (!value.startsWith(RectStart) || !value.endsWith(')'))
+        return {};
+    const QList<QByteArray> numbers =
+        value.sliced(RectStart.size(), value.size() - RectStart.size() - 1)
+            .toByteArray()
+            .split(' ');
+    if (numbers.size() != 4)
+        return {};
+    int n[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        n[i] = numbers[i].toInt(&ok);
+        if (!ok)
+            return {};
+    }
+    return QRect(n[0], n[1], n[2], n[3]);
+}
+
+QByteArray rectText(const QRect &rect)
+{
+    return RectStart.toByteArray() + QByteArray::number(rect.x()) + ' ' +
+           QByteArray::number(rect.y()) + ' ' + QByteArray::number(rect.width()) + ' ' +
+           QByteArray::number(rect.height()) + ')';
+}
+
+QByteArray boolText(bool value)
+{
+    return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+}
 
 qint64 area(const QRect &rect)
 {
@@ -24,33 +76,64 @@ WindowState::WindowState(QString file)
 
 std::optional<WindowState::Place> WindowState::read() const
 {
-    const QSettings settings(m_file, QSettings::IniFormat);
-    const QRect geometry = settings.value(GeometryKey).toRect();
-    if (settings.status() != QSettings::NoError || !geometry.isValid())
+    // Opened as the list files are: a FIFO or a device there must not keep the window from
+    // showing.
+    QFile file;
+    if (!openRegularFile(file, m_file))
         return std::nullopt;
-    return Place{geometry, settings.value(MaximizedKey, false).toBool(),
-                 settings.value(PositionedKey, true).toBool()};
+    const QByteArray bytes = readAtMost(file, LongestFile + 1);
+    if (bytes.size() > LongestFile)
+        return std::nullopt;
+    QRect geometry;
+    std::optional<bool> maximized;
+    std::optional<bool> positioned;
+    bool inSection = false;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QByteArrayView line = QByteArrayView(raw).trimmed();
+        if (line.startsWith('[')) {
+            inSection = line == Section;
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inSection || equals < 0)
+            continue;
+        const QByteArrayView key = line.first(equals).trimmed();
+        const QByteArrayView value = line.sliced(equals + 1).trimmed();
+        if (key == GeometryKey)
+            geometry = rectOf(value);
+        else if (key == MaximizedKey)
+            maximized = boolOf(value);
+        else if (key == PositionedKey)
+            positioned = boolOf(value);
+    }
+    if (!geometry.isValid())
+        return std::nullopt;
+    return Place{geometry, maximized.value_or(false), positioned.value_or(true)};
 }
 
 bool WindowState::write(const Place &place)
 {
-    QSettings settings(m_file, QSettings::IniFormat);
-    settings.setValue(GeometryKey, place.geometry);
-    settings.setValue(MaximizedKey, place.maximized);
-    settings.setValue(PositionedKey, place.positioned);
-    settings.sync();
-    switch (settings.status()) {
-    case QSettings::NoError:
-        m_error.clear();
-        return true;
-    case QSettings::AccessError:
-        m_error = QStringLiteral("%1 could not be written").arg(m_file);
+    const auto fail = [this](const QString &reason) {
+        m_error = QStringLiteral("%1 could not be written: %2").arg(m_file, reason);
         return false;
-    case QSettings::FormatError:
-        m_error = QStringLiteral("%1 is not an INI file").arg(m_file);
-        return false;
-    }
-    return false;
+    };
+    // Whatever else stands at the path is somebody else's; a write would wait on it or replace it.
+    const QFileInfo info(m_file);
+    if (info.exists() && !info.isFile())
+        return fail(QStringLiteral("it is not a regular file"));
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("its folder cannot be made"));
+    QSaveFile file(m_file);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = Section.toByteArray() + '\n' + GeometryKey.toByteArray() + '=' +
+                             rectText(place.geometry) + '\n' + MaximizedKey.toByteArray() + '=' +
+                             boolText(place.maximized) + '\n' + PositionedKey.toByteArray() + '=' +
+                             boolText(place.positioned) + '\n';
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return fail(file.errorString());
+    m_error.clear();
+    return true;
 }
 
 QRect WindowState::placeOn(QRect geometry, bool positioned, QMargins frame,

@@ -6,6 +6,7 @@
 #include "slotlist.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +63,15 @@ bool isLineEnd(char c)
     return c == '\r' || c == '\n';
 }
 
+// Whether the file was changed less than the quiet time ago. A time further ahead than that
+// comes from another clock, and tells nothing: such a file is taken as left alone.
+bool changedLately(const FileIdentity &identity)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    return identity.size >= 0 &&
+           qAbs(now - identity.modified) < qint64(ListFiles::QuietMs) * 1000000;
+}
+
 // Where the first line end of bytes is, or -1.
 qsizetype firstLineEnd(QByteArrayView bytes)
 {
@@ -93,6 +103,8 @@ public:
 
     QString path() const { return m_path; }
     bool changed() const { return m_changed; }
+    // The last line had no line end in a file changed lately, and was dropped.
+    bool unfinished() const { return m_unfinished; }
     // The file as it was when opened.
     FileIdentity identity() const { return m_identity; }
     qint64 bytesRead() const { return m_offset; }
@@ -133,6 +145,13 @@ public:
                 return Step::Run;
             }
             if (m_atEnd) {
+                // A last line without its line end in a file just written is most likely a
+                // writer's between two writes: it is not taken as what the file holds.
+                if (!m_buffer.isEmpty() && !m_changed && changedLately(m_identity)) {
+                    m_unfinished = true;
+                    m_buffer.clear();
+                    m_searched = 0;
+                }
                 m_end = m_buffer.size();
                 return m_end > 0 ? Step::Run : Step::End;
             }
@@ -232,6 +251,7 @@ private:
     bool m_first = true;
     bool m_passing = false;
     bool m_changed = false;
+    bool m_unfinished = false;
 };
 
 bool isReadOnly(const QFileInfo &info)
@@ -372,6 +392,20 @@ bool PendingListFile::commit()
     return false;
 }
 
+bool isBeingWritten(const QString &path)
+{
+    // Most files were left alone long ago: their time tells without opening them.
+    if (!changedLately(identityOf(path)))
+        return false;
+    QFile file;
+    if (!openRegularFile(file, path))
+        return false;
+    const FileIdentity identity = identityOf(file);
+    char last = 0;
+    return identity.size > 0 && changedLately(identity) && file.seek(identity.size - 1) &&
+           file.getChar(&last) && !isLineEnd(last);
+}
+
 bool removeListFile(const QString &path)
 {
     // Read-only files are kept, as Save keeps them, and as Windows itself refuses to delete them.
@@ -482,6 +516,7 @@ public:
         m_runs.close();
         m_over = true;
         m_result.changed = m_runs.changed();
+        m_result.unfinished = m_runs.unfinished();
     }
 
     LineRuns m_runs;

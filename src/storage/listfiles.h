@@ -15,6 +15,10 @@ class SlotList;
 /// The six list files, all in one folder that is created when a list file is first written.
 class ListFiles {
 public:
+    /// How long a list file whose last line has no line end must have been left alone before it
+    /// counts as whole: until then another program is taken to be still writing it.
+    static constexpr int QuietMs = 2000;
+
     explicit ListFiles(QString folder);
 
     QString folder() const { return m_folder; }
@@ -67,6 +71,12 @@ bool writeListFile(const QString &path, const QStringList &entries, QString *err
 /// Deletes the list file at path unless it is read-only; returns whether it is gone.
 bool removeListFile(const QString &path);
 
+/// Whether another program seems to be still writing the list file at path: its last line has no
+/// line end, and it was changed less than ListFiles::QuietMs ago. Such a file is neither read
+/// whole nor overwritten until it has ended its line or been left alone that long; a file that
+/// never gets a last line end, as some editors write them, is read whole after that.
+bool isBeingWritten(const QString &path);
+
 /// What became of one read.
 struct ListFileRead {
     /// False when there was no regular file to read at the path.
@@ -78,6 +88,9 @@ struct ListFileRead {
     /// The file was written, or another file put at its path, while it was read. The read
     /// stopped there: the list keeps what came before the change and nothing after it.
     bool changed = false;
+    /// The file seemed to be still being written (isBeingWritten()): its last line, which had no
+    /// line end yet, was not taken.
+    bool unfinished = false;
 };
 
 /// Reads one list file into a list in two steps: a first part at once, and the rest while the
@@ -115,8 +128,9 @@ private:
 };
 
 /// Hands take, in order, every entry that a read of the file at path into an empty list would
-/// append: no more than a list holds, and nothing after a line too long to take or after a
-/// change of the file. Reads no further than that, and does not let the event loop run.
+/// append: no more than a list holds, nothing after a line too long to take or after a change of
+/// the file, and no last line that is still being written. Reads no further than that, and does not
+/// let the event loop run.
 void scanListFile(const QString &path, const std::function<void(const QString &)> &take);
 
 /// Appends every entry of the file at path to list, letting the event loop run while it reads

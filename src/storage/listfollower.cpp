@@ -54,6 +54,12 @@ ListFollower::ListFollower(ListStore *store, UnsavedChanges *changes, LaunchBoar
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, &ListFollower::check);
+    // A file another program is still writing changes again when it is done, but one that never
+    // gets its last line end does not: it is looked at again until it has been left alone.
+    m_unfinished.setSingleShot(true);
+    m_unfinished.setInterval(ListFiles::QuietMs / 4);
+    connect(&m_unfinished, &QTimer::timeout, this, &ListFollower::check);
+    connect(store, &ListStore::filesBeingWritten, &m_unfinished, qOverload<>(&QTimer::start));
     // A file replaced whole is a new file: the folder tells of it, and the watch is set again.
     const auto changed = [this] {
         watch();
@@ -96,9 +102,18 @@ void ListFollower::check()
     if (changed.isEmpty())
         return;
     bool deleted = false;
-    for (const QString &path : {names, launches})
-        deleted =
-            deleted || (changed.contains(QFileInfo(path).fileName()) && !QFileInfo::exists(path));
+    for (const QString &path : {names, launches}) {
+        if (!changed.contains(QFileInfo(path).fileName()))
+            continue;
+        // Half a file is neither read nor told about: what its writer ends up with is.
+        if (isBeingWritten(path)) {
+            m_unfinished.start();
+            return;
+        }
+        // A FIFO, device or folder put in a list file's place holds no entries: the list file is
+        // gone, as when it is deleted.
+        deleted = deleted || !QFileInfo(path).isFile();
+    }
     // An emptied list is never taken from a deleted file unasked.
     if (!deleted && !m_changes->isModified()) {
         readAgain(names, launches);

@@ -11,8 +11,9 @@ class UnsavedChanges;
 
 /// Follows the names file and the launch file on disk. When another program changes them and
 /// the lists hold no unsaved edit, the lists are read again, as at start-up, and the captions
-/// follow; otherwise, or when a file was deleted, the change is only told. The window's own
-/// writes are no change. Changes close together are taken as one.
+/// follow; otherwise, or when a file was deleted or replaced by something that is not a file,
+/// the change is only told. The window's own writes are no change. Changes close together are
+/// taken as one, and a file that another program is still writing is looked at once it is done.
 class ListFollower : public QObject {
     Q_OBJECT
 
@@ -49,5 +50,6 @@ private:
     LaunchBoard *m_board;
     QFileSystemWatcher *m_watcher;
     QTimer m_settle;
+    QTimer m_unfinished;
     bool m_checkAfterRead = false;
 };

@@ -135,10 +135,11 @@ void ListStore::finishRead()
 
     QStringList leftOut;
     QStringList changed;
+    QStringList unfinished;
     const auto readOne = [&](ListFileReader &reader) {
         const ListFileRead read = reader.readRest([this] { return m_stopRequested; });
         // The read made the print of the file as it went: nobody reads it again for that.
-        rememberPrint(reader.path(), reader.identity(), reader.print());
+        rememberPrint(reader.path(), reader.identity(), reader.print(), !read.unfinished);
         const QString name = QDir::toNativeSeparators(reader.path());
         if (read.leftOut > 0)
             leftOut.append(
@@ -147,6 +148,11 @@ void ListStore::finishRead()
         if (read.changed)
             changed.append(
                 tr("%1: %n entries taken before the change", nullptr, int(read.taken)).arg(name));
+        // The line its writer has yet to end is a change the window has not seen.
+        if (read.unfinished) {
+            m_seen.insert(reader.path(), Stamp{});
+            unfinished.append(reader.path());
+        }
     };
     if (!m_stopRequested)
         readOne(*m_namesReader);
@@ -158,6 +164,8 @@ void ListStore::finishRead()
         emit entriesLeftOut(leftOut);
     if (!changed.isEmpty())
         emit filesChanged(changed);
+    if (!unfinished.isEmpty())
+        emit filesBeingWritten(unfinished);
 }
 
 QStringList ListStore::write(const QString &namesPath, const QString &launchesPath)
@@ -165,6 +173,16 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
     const auto failure = [](const QString &path, const PendingListFile &file) {
         return tr("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
     };
+    // What another program is still writing is not overwritten: its writer would go on into a
+    // file that is no longer there, and the file it meant to write would be lost.
+    QStringList busy;
+    for (const QString &path : {namesPath, launchesPath})
+        if (isWrittenByOthers(path))
+            busy.append(tr("%1: Another program is still writing this file. Save again once it "
+                           "has finished.")
+                            .arg(QDir::toNativeSeparators(path)));
+    if (!busy.isEmpty())
+        return busy << tr("Neither file was changed.");
     // Names and launch strings pair up by line alone: a new names file beside an old launch
     // file would start the wrong programs, so either both are replaced or neither.
     PendingListFile names(namesPath);
@@ -304,6 +322,10 @@ QStringList ListStore::unseenChanges(const QStringList &paths) const
 
 bool ListStore::mayOverwrite(const QString &namesPath, const QString &launchesPath)
 {
+    // The write refuses a file still being written, and says why: offering to overwrite it
+    // would only ask the user to destroy it.
+    if (isWrittenByOthers(namesPath) || isWrittenByOthers(launchesPath))
+        return true;
     const QStringList changed = unseenChanges({namesPath, launchesPath});
     if (changed.isEmpty() || !m_question)
         return true;
@@ -320,14 +342,24 @@ bool ListStore::mayOverwrite(const QString &namesPath, const QString &launchesPa
 }
 
 void ListStore::rememberPrint(const QString &path, const FileIdentity &identity,
-                              const QByteArray &print)
+                              const QByteArray &print, bool whole)
 {
     // A file changed since it was read or written is a new one: what it holds is not known.
     if (print.isEmpty() || identity.size < 0 || identityOf(path) != identity) {
         m_printed.remove(path);
         return;
     }
-    m_printed.insert(path, {identity, print});
+    m_printed.insert(path, {identity, print, whole});
+}
+
+bool ListStore::isWrittenByOthers(const QString &path) const
+{
+    // A file this store wrote, or read to its last line end, and nobody changed since is
+    // nobody's half-written file; only the others are looked into.
+    const auto printed = m_printed.constFind(path);
+    if (printed != m_printed.cend() && printed->whole && printed->identity == identityOf(path))
+        return false;
+    return isBeingWritten(path);
 }
 
 QByteArray ListStore::knownPrint(const QString &path) const

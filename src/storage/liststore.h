@@ -51,7 +51,8 @@ public:
     void finishRead();
     /// Writes the name list to namesPath and the launch list to launchesPath as a pair: both
     /// files are prepared in full before either replaces its old file, so that on any failure
-    /// both stay as they were. Returns nothing on success, else one line for each file that
+    /// both stay as they were. Neither is written while another program is still writing one
+    /// (isBeingWritten()). Returns nothing on success, else one line for each file that
     /// failed, naming it and the system's reason, and a last line saying what was kept.
     QStringList write(const QString &namesPath, const QString &launchesPath);
     /// Empties both lists, then deletes the names file, the launch file and the two spare files,
@@ -66,7 +67,8 @@ public:
     void markSeen(const QStringList &paths);
     void setOverwriteQuestion(OverwriteQuestion question) { m_question = std::move(question); }
     /// Whether the pair may be written: asks first when either file changed unseen. On Read
-    /// Again, readAgainRequested() is raised and the answer is no.
+    /// Again, readAgainRequested() is raised and the answer is no. A file still being written is
+    /// not asked about: write() refuses it.
     bool mayOverwrite(const QString &namesPath, const QString &launchesPath);
     /// Deletes a list file, the deletion being undoable in the step being recorded: the file is
     /// moved aside unread, and moved back on undo. Without a step to record it in, it is
@@ -91,6 +93,9 @@ signals:
     void readAgainRequested(const QString &namesPath, const QString &launchesPath);
     /// An undone Clear could not write files back: one line for each, naming it and why.
     void restoreFailed(const QStringList &files);
+    /// A read left out the last line of these files, which other programs seemed to be still
+    /// writing; the files count as changed since they were read.
+    void filesBeingWritten(const QStringList &paths);
 
 private:
     class DeletedFile;
@@ -105,11 +110,16 @@ private:
     static Stamp stampOf(const QString &path, const QByteArray &written = {});
     // Takes the file just written at path, whose bytes have contentPrint, as seen.
     void markWritten(const QString &path, const QByteArray &contentPrint);
-    // What a read or write found the file at path to hold, when the file is still as it was.
-    void rememberPrint(const QString &path, const FileIdentity &identity, const QByteArray &print);
+    // What a read or write found the file at path to hold, when the file is still as it was;
+    // not whole when the read left out a last line still being written.
+    void rememberPrint(const QString &path, const FileIdentity &identity, const QByteArray &print,
+                       bool whole = true);
+    // Whether another program seems to be still writing the file at path (isBeingWritten()).
+    bool isWrittenByOthers(const QString &path) const;
     struct Printed {
         FileIdentity identity;
         QByteArray print;
+        bool whole = true;
     };
     // What the store knew of a file before it was moved aside: the same file put back is known
     // again, without a read.

@@ -1,5 +1,7 @@
 #include "pagememory.h"
 
+#include "regularfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,11 +23,12 @@ int PageMemory::page() const
 {
     if (m_path.isEmpty())
         return 1;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read before the window shows: whatever else stands at the path must not keep it waiting.
+    QFile file;
+    if (!openRegularFile(file, m_path))
         return 1;
     bool ok = false;
-    const int page = file.read(LongestPageFile).trimmed().toInt(&ok);
+    const int page = readAtMost(file, LongestPageFile).trimmed().toInt(&ok);
     return ok && page >= 1 ? page : 1;
 }
 
@@ -33,6 +36,9 @@ QString PageMemory::store(int page) const
 {
     if (m_path.isEmpty())
         return {};
+    // A FIFO, device or folder someone put there is theirs: a write would wait or replace it.
+    if (const QFileInfo info(m_path); info.exists() && !info.isFile())
+        return QCoreApplication::translate("PageMemory", "%1 is not a regular file").arg(m_path);
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return QCoreApplication::translate("PageMemory", "Cannot make the folder of %1")
             .arg(m_path);

@@ -125,16 +125,22 @@ void UnsavedChanges::refresh()
 QByteArray UnsavedChanges::printOfFile(int index)
 {
     const QString path = index == 0 ? m_files.names() : m_files.launches();
-    // Files that nobody wrote since their last print are not read again: most commands and
-    // every Load leave them as they were.
     const FileIdentity now = identityOf(path);
-    if (now.size >= 0 && now == m_printedVersions[index])
-        return m_filePrints[index];
-    // What the store read or wrote itself it has printed in passing; only a file that another
-    // program put there is read for its print.
+    // What the store read or wrote itself it has printed in passing, and it reads a file again
+    // once its writer has finished it; only a file that another program put there is read for
+    // its print.
     QByteArray print = m_store ? m_store->knownPrint(path) : QByteArray();
-    if (print.isEmpty())
+    if (print.isEmpty()) {
+        // Files that nobody wrote since their last print are not read again: most commands and
+        // every Load leave them as they were.
+        if (now.size >= 0 && now == m_printedVersions[index])
+            return m_filePrints[index];
+        // Half a file is no truth to compare the lists with; until its writer is done, the lists
+        // compare with what the file held before.
+        if (isBeingWritten(path))
+            return m_filePrints[index];
         print = scanPrint(path);
+    }
     m_printedVersions[index] = now;
     m_filePrints[index] = print;
     return print;

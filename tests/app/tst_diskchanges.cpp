@@ -3,14 +3,18 @@
 
 #include "launchboard.h"
 #include "launcherwindow.h"
+#include "listfileformat.h"
+#include "listfiles.h"
 #include "listfollower.h"
 #include "listsframe.h"
 #include "messagebar.h"
 #include "slotlist.h"
 
+#include "specialfile.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,8 @@ enum class Change {
     EditsKeepMine,
     AtomicReplace,
     Deletion,
+    FifoSwappedIn,
+    FolderSwappedIn,
     Burst,
     OwnSave
 };
@@ -57,6 +63,8 @@ private slots:
     void writesAskBeforeOverwritingAnotherProgramsChange_data();
     void writesAskBeforeOverwritingAnotherProgramsChange();
     void backupsSaveAsksForTheBackupPair();
+    void aFileStillBeingWrittenIsWaitedFor_data();
+    void aFileStillBeingWrittenIsWaitedFor();
     void aDeletedFileIsAChangeToo();
     void theBarCoversAndMovesNoControl_data();
     void theBarCoversAndMovesNoControl();
@@ -103,6 +111,8 @@ void TestDiskChanges::changesOnDisk_data()
     QTest::newRow("changed, unsaved edits: Keep Mine") << Change::EditsKeepMine;
     QTest::newRow("replaced whole, as editors save") << Change::AtomicReplace;
     QTest::newRow("deleted") << Change::Deletion;
+    QTest::newRow("a FIFO put in its place") << Change::FifoSwappedIn;
+    QTest::newRow("a folder put in its place") << Change::FolderSwappedIn;
     QTest::newRow("a burst of 50 writes is read once") << Change::Burst;
     QTest::newRow("the window's own save") << Change::OwnSave;
 }
@@ -184,7 +194,14 @@ void TestDiskChanges::changesOnDisk()
         break;
     }
     case Change::Deletion:
+    case Change::FifoSwappedIn:
+    case Change::FolderSwappedIn:
         QVERIFY(QFile::remove(path("list1dat.dat")));
+        // Reading what stands there now would empty the list: it holds no entries.
+        if (change != Change::Deletion &&
+            !makeSpecialFile(change == Change::FifoSwappedIn ? "fifo" : "folder",
+                             path("list1dat.dat")))
+            QSKIP("this system has no such kind of file");
         QTRY_VERIFY(
             bar->text().startsWith(QStringLiteral("list1dat.dat was deleted by another program.")));
         // Nothing is emptied unasked.
@@ -246,6 +263,9 @@ void TestDiskChanges::writesAskBeforeOverwritingAnotherProgramsChange()
     add(*window, "mine");
     const QByteArray theirs = "theirs\r\n";
     put(path("list1dat.dat"), theirs);
+    MessageBar *bar = window->messageBar();
+    const QString told = QStringLiteral("list1dat.dat was changed on disk by another program.");
+    QTRY_VERIFY(bar->text().startsWith(told));
 
     ModalBox question;
     const auto step = [&] {
@@ -312,6 +332,12 @@ void TestDiskChanges::writesAskBeforeOverwritingAnotherProgramsChange()
         QVERIFY(window->isVisible());
         break;
     }
+    // The bar asked the same as the question: answered there, it goes; a save cancelled leaves
+    // the change still untold-for.
+    if (!closes || answer != Answer::Overwrite) {
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->text().startsWith(told), answer == Answer::Cancel);
+    }
 }
 
 void TestDiskChanges::backupsSaveAsksForTheBackupPair()
@@ -336,6 +362,72 @@ void TestDiskChanges::backupsSaveAsksForTheBackupPair()
                                          button->click();
                              });
     QCOMPARE(contents(path("list2bkup.dat")), Launches);
+}
+
+void TestDiskChanges::aFileStillBeingWrittenIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QByteArray>("rest");
+    QTest::addColumn<QStringList>("complete");
+    // The writer ends its line; or never does, as some editors save a last line.
+    QTest::newRow("while open, then the rest")
+        << false << QByteArray("o\r\n") << QStringList{"one", "two"};
+    QTest::newRow("while open, no line end ever")
+        << false << QByteArray() << QStringList{"one", "tw"};
+    QTest::newRow("at start, then the rest")
+        << true << QByteArray("o\r\n") << QStringList{"one", "two"};
+    QTest::newRow("at start, no line end ever") << true << QByteArray() << QStringList{"one", "tw"};
+}
+
+void TestDiskChanges::aFileStillBeingWrittenIsWaitedFor()
+{
+    QFETCH(bool, atStart);
+    QFETCH(QByteArray, rest);
+    QFETCH(QStringList, complete);
+    // Another program writes the names file in two writes, with a pause between them that is
+    // shorter than the quiet time after which a file counts as left alone.
+    QFile writer(path("list1dat.dat"));
+    std::unique_ptr<LauncherWindow> window;
+    if (!atStart) {
+        window = open();
+        QVERIFY(window);
+    }
+    QVERIFY(writer.open(QIODevice::WriteOnly));
+    QCOMPARE(writer.write("one\r\ntw"), 8);
+    QVERIFY(writer.flush());
+    if (atStart) {
+        window = open();
+        QVERIFY(window);
+    }
+    SlotList *names = window->lists()->names();
+    // Long enough for the window to have followed the change, were it to follow half a file.
+    QTest::qWait(2 * ListFollower::SettleMs);
+    const QStringList before = atStart ? QStringList{"one"} : NameList;
+    QCOMPARE(names->entries(), before);
+    QVERIFY(window->board()->caption(2) != QStringLiteral("tw"));
+
+    // A save in the pause writes nothing, and says why.
+    const ModalBox refused = modalBoxAfter([&] { window->findChild<QAction *>("da3")->trigger(); });
+    QCOMPARE(refused.text, QStringLiteral("The lists could not be saved."));
+    QVERIFY2(refused.informativeText.contains("Another program is still writing this file"),
+             qPrintable(refused.informativeText));
+    QCOMPARE(contents(path("list1dat.dat")), QByteArray("one\r\ntw"));
+    QCOMPARE(contents(path("list2dat.dat")), Launches);
+
+    if (!rest.isEmpty())
+        QCOMPARE(writer.write(rest), rest.size());
+    writer.close();
+    // The writer's file whole, and the lists as it holds them, with nothing left unsaved.
+    QTRY_COMPARE_WITH_TIMEOUT(names->entries(), complete, 4 * ListFiles::QuietMs);
+    QCOMPARE(contents(path("list1dat.dat")), "one\r\ntw" + rest);
+    QCOMPARE(window->board()->caption(2), complete[1]);
+    QCoreApplication::processEvents();
+    QVERIFY(!window->isWindowModified());
+    // Now that it is whole, the window's lists are saved over it as usual.
+    add(*window, "mine");
+    QVERIFY(!modalBoxAfter([&] { window->findChild<QAction *>("da3")->trigger(); }).seen);
+    QCOMPARE(contents(path("list1dat.dat")),
+             ListFileFormat::encode(complete + QStringList{"mine"}));
 }
 
 void TestDiskChanges::aDeletedFileIsAChangeToo()

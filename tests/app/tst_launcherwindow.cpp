@@ -4,17 +4,22 @@
 #include "launchfeedback.h"
 #include "layout.h"
 #include "listsframe.h"
+#include "liststore.h"
 #include "programstarter.h"
 #include "slotgestures.h"
 #include "slotlist.h"
 
+#include "specialfile.h"
 #include "testsupport.h"
+#include "watchdog.h"
 #include "windowstate.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +70,8 @@ private slots:
     void menus();
     void windowAsItOpens();
     void keepsItsPlace();
+    void keptFilesOfAnotherKindHoldNothingUp_data();
+    void keptFilesOfAnotherKindHoldNothingUp();
     void startup_data();
     void startup();
     void failedWritesShowOneMessage_data();
@@ -360,6 +367,54 @@ void TestLauncherWindow::keepsItsPlace()
     // As large as the screen, less the frame assumed before the window manager drew one.
     QVERIFY(window.frameGeometry().width() >= screen.width() - 50);
     QVERIFY(window.frameGeometry().height() >= screen.height() - 50);
+}
+
+void TestLauncherWindow::keptFilesOfAnotherKindHoldNothingUp_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the page file is a FIFO") << "page"
+                                             << "fifo";
+    QTest::newRow("window.ini is a FIFO") << "window.ini"
+                                          << "fifo";
+    QTest::newRow("window.ini links to the zero device") << "window.ini"
+                                                         << "zero";
+    QTest::newRow("the page file is a folder") << "page"
+                                               << "folder";
+}
+
+void TestLauncherWindow::keptFilesOfAnotherKindHoldNothingUp()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    const QString config = m_dir->filePath("config");
+    QVERIFY(QDir().mkpath(config));
+    const QString path = config + u'/' + file;
+    if (!makeSpecialFile(kind, path))
+        QSKIP("this system has no such kind of file");
+    put(m_dir->filePath("list1dat.dat"), "alpha\r\nbeta\r\n");
+    // Opening a FIFO waits for a writer for good, and the zero device never ends: the window
+    // would never show, or never close.
+    const Watchdog watchdog(60, "the window over a page file or window.ini of another kind");
+    {
+        LauncherWindow window(m_dir->path(), &m_starter);
+        window.keepPlaceIn(config + QStringLiteral("/window.ini"));
+        window.rememberPageIn(config + QStringLiteral("/page"));
+        window.startup();
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.findChild<ListStore *>()->isReading());
+        QCoreApplication::processEvents();
+        // Opened where a window opens without a kept place, on the first page.
+        const QRect screen = window.screen()->availableGeometry();
+        QVERIFY(qAbs(window.frameGeometry().center().x() - screen.center().x()) <= 8);
+        QCOMPARE(window.board()->page(), 1);
+        QCOMPARE(window.board()->caption(2), QStringLiteral("beta"));
+        QVERIFY(window.close());
+    }
+    // What stands there is somebody else's and stays as it was.
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!QFileInfo(path).isFile());
 }
 
 void TestLauncherWindow::startup_data()

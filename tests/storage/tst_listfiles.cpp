@@ -43,6 +43,8 @@ private slots:
     void linksToRegularFilesStillWork();
     void readsInPiecesAcrossLines_data();
     void readsInPiecesAcrossLines();
+    void aLastLineWithoutItsEndWaitsForItsWriter_data();
+    void aLastLineWithoutItsEndWaitsForItsWriter();
     void overlongLineEndsTheRead();
     void newFilesArePrivate();
     void readLetsCommandsRunAndSeeTheListSoFar();
@@ -243,12 +245,56 @@ void TestListFiles::readsInPiecesAcrossLines()
     QFETCH(QStringList, entries);
     const QString path = m_dir->filePath("list1dat.dat");
     put(path, bytes);
+    // Written a while ago: a last line without its line end is no writer's unfinished one.
+    dateBack(path);
     SlotList list;
     const ListFileRead read = readListFile(path, list);
     QVERIFY(read.opened);
     QCOMPARE(read.leftOut, 0);
     QCOMPARE(list.count(), entries.size());
     QVERIFY(list.entries() == entries);
+}
+
+void TestListFiles::aLastLineWithoutItsEndWaitsForItsWriter_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("secondsAgo");
+    QTest::addColumn<QStringList>("entries");
+
+    const int quiet = ListFiles::QuietMs / 1000;
+    // Another program between two writes: the last line is not taken until it ends.
+    QTest::newRow("written just now") << QByteArray("one\r\ntw") << 0 << QStringList{"one"};
+    QTest::newRow("the only line, written just now") << QByteArray("tw") << 0 << QStringList();
+    QTest::newRow("ended just now")
+        << QByteArray("one\r\ntwo\r\n") << 0 << QStringList{"one", "two"};
+    // Left alone for the quiet time, it is whole as it is, as editors that end no line save it.
+    QTest::newRow("left alone for the quiet time")
+        << QByteArray("one\r\ntw") << quiet + 1 << QStringList{"one", "tw"};
+    QTest::newRow("dated ahead by another clock")
+        << QByteArray("one\r\ntw") << -(quiet + 60) << QStringList{"one", "tw"};
+}
+
+void TestListFiles::aLastLineWithoutItsEndWaitsForItsWriter()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, secondsAgo);
+    QFETCH(QStringList, entries);
+    const QString path = m_dir->filePath("list1dat.dat");
+    put(path, bytes);
+    if (secondsAgo != 0)
+        dateBack(path, secondsAgo);
+    const bool unfinished = !bytes.endsWith('\n') && secondsAgo == 0;
+
+    QCOMPARE(isBeingWritten(path), unfinished);
+    SlotList list;
+    const ListFileRead read = readListFile(path, list);
+    QCOMPARE(read.unfinished, unfinished);
+    QVERIFY(!read.changed);
+    QCOMPARE(list.entries(), entries);
+    // The listing of the file, as unsaved changes compare the lists with it, takes the same.
+    QStringList scanned;
+    scanListFile(path, [&](const QString &entry) { scanned.append(entry); });
+    QCOMPARE(scanned, entries);
 }
 
 void TestListFiles::overlongLineEndsTheRead()

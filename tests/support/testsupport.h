@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QMessageBox>
@@ -29,6 +30,16 @@ inline void put(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+/// Dates the file at path back by seconds (forward when negative): a file that nobody has
+/// written to for that long, or one dated by another machine's clock.
+inline void dateBack(const QString &path, int seconds = 3600)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                             QFileDevice::FileModificationTime));
 }
 
 /// Records what would be started instead of starting it; the command lines in failures fail

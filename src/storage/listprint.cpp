@@ -50,10 +50,20 @@ QByteArray BytesPrint::result() const
     return bytes;
 }
 
+QList<qint64> BytesPrint::pieceStarts(qint64 size)
+{
+    if (size > 2 * PieceBytes)
+        return {0, size - PieceBytes};
+    QList<qint64> starts;
+    for (qint64 at = 0; at < size; at += PieceBytes)
+        starts.append(at);
+    return starts;
+}
+
 QByteArray BytesPrint::of(QByteArrayView bytes)
 {
     BytesPrint print;
-    for (qsizetype at = 0; at < bytes.size(); at += PieceBytes)
-        print.add(bytes.sliced(at, qMin(PieceBytes, bytes.size() - at)));
+    for (const qint64 at : pieceStarts(bytes.size()))
+        print.add(bytes.sliced(at, qMin<qint64>(PieceBytes, bytes.size() - at)));
     return print.result();
 }

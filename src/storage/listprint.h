@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,9 @@ private:
 };
 
 /// A fingerprint of a file's bytes, taken a piece at a time, the same whether the bytes come from
-/// the file or from memory.
+/// the file or from memory. Of a file longer than two pieces only the first and the last piece
+/// count: the print is taken while the window waits, and a change in the middle alone that keeps
+/// the file's size and time is not worth reading gigabytes for.
 class BytesPrint {
 public:
     /// The size of every piece but the last.
@@ -37,6 +40,9 @@ public:
     void add(QByteArrayView piece);
     QByteArray result() const;
 
+    /// Where the pieces of a file of size bytes that count begin: every piece's of a short file,
+    /// the first and the last of a long one (the last may overlap the one before it).
+    static QList<qint64> pieceStarts(qint64 size);
     /// The print of bytes.
     static QByteArray of(QByteArrayView bytes);
 

@@ -23,21 +23,24 @@ QByteArray contentPrint(const QString &path)
     QFile file;
     if (!openRegularFile(file, path))
         return QByteArrayLiteral("-");
-    // Whole pieces, as the print of the bytes written takes them, however the reads split them.
+    // Whole pieces, as the print of the bytes written takes them, however the reads split them;
+    // of a long file only the two that count, so that a huge file keeps nobody waiting.
     BytesPrint print;
     QByteArray piece(BytesPrint::PieceBytes, Qt::Uninitialized);
-    for (bool end = false; !end;) {
+    for (const qint64 start : BytesPrint::pieceStarts(identityOf(file).size)) {
+        if (!file.seek(start))
+            break;
         qsizetype filled = 0;
         while (filled < piece.size()) {
             const qint64 got = file.read(piece.data() + filled, piece.size() - filled);
-            if (got <= 0) {
-                end = true;
+            if (got <= 0)
                 break;
-            }
             filled += got;
         }
         if (filled > 0)
             print.add(QByteArrayView(piece).first(filled));
+        if (filled < piece.size())
+            break;
     }
     return print.result();
 }

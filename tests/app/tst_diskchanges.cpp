@@ -393,7 +393,7 @@ void TestDiskChanges::aFileStillBeingWrittenIsWaitedFor()
         QVERIFY(window);
     }
     QVERIFY(writer.open(QIODevice::WriteOnly));
-    QCOMPARE(writer.write("one\r\ntw"), 8);
+    QCOMPARE(writer.write("one\r\ntw"), 7);
     QVERIFY(writer.flush());
     if (atStart) {
         window = open();
@@ -413,6 +413,8 @@ void TestDiskChanges::aFileStillBeingWrittenIsWaitedFor()
              qPrintable(refused.informativeText));
     QCOMPARE(contents(path("list1dat.dat")), QByteArray("one\r\ntw"));
     QCOMPARE(contents(path("list2dat.dat")), Launches);
+    // The window goes on while the writer pauses.
+    QCoreApplication::processEvents();
 
     if (!rest.isEmpty())
         QCOMPARE(writer.write(rest), rest.size());

@@ -28,6 +28,17 @@ void TestWindowState::keptFromRunToRun()
     QVERIFY(read->maximized);
     QVERIFY(read->positioned);
 
+    // As earlier versions kept it, through the INI files of Qt's settings.
+    QFile earlier(dir.filePath("earlier.ini"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("[window]\ngeometry=@Rect(100 120 900 640)\nmaximized=true\npositioned=false\n");
+    earlier.close();
+    const std::optional<WindowState::Place> kept = WindowState(earlier.fileName()).read();
+    QVERIFY(kept);
+    QCOMPARE(kept->geometry, QRect(100, 120, 900, 640));
+    QVERIFY(kept->maximized);
+    QVERIFY(!kept->positioned);
+
     // A folder where the file should be: nothing is written, and the caller hears why.
     QVERIFY(QDir(dir.path()).mkpath("blocked/window.ini"));
     WindowState blocked(dir.filePath("blocked/window.ini"));

@@ -19,9 +19,8 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     setObjectName(QStringLiteral("Frame1"));
     setGeometry(Layout::rect(240, 120, 11415, 5775));
     setFont(Layout::font(9.75, true));
-    // Screen readers announce the grid as what it is, with its shape; the buttons keep their
-    // captions as names.
-    setAccessibleName(tr("Launch buttons"));
+    // Screen readers name the grid by its title, as it is seen, and say what it is in its
+    // description.
     describe();
 
     // One font object for all the buttons: each copy of it shares its resolved font engine.
@@ -34,7 +33,7 @@ LaunchBoard::LaunchBoard(QWidget *parent)
         button->setGeometry(Layout::rect(480 + 1320 * column, 360 + 480 * row, 1095, 375));
         button->setDesignHeight(button->height());
         button->setFont(buttonFont);
-        button->setAccessibleDescription(position(slot));
+        button->setPlace(row + 1, column + 1);
         m_buttons->addButton(button, slot);
         m_slots[slot] = button;
         // The wheel over a button turns pages as over the frame.
@@ -88,7 +87,7 @@ void LaunchBoard::countChanged()
 void LaunchBoard::describe()
 {
     // Said with the group's name, and again as pages are turned.
-    setAccessibleDescription(tr("%1 rows of %2 buttons, page %3 of %4")
+    setAccessibleDescription(tr("Launch buttons, %1 rows of %2, page %3 of %4")
                                  .arg(SlotCount / Columns)
                                  .arg(Columns)
                                  .arg(m_page)
@@ -108,11 +107,6 @@ QAbstractButton *LaunchBoard::button(int place) const
 QAbstractButton *LaunchBoard::buttonFor(int slot) const
 {
     return launchButton(slot - m_offset);
-}
-
-QString LaunchBoard::position(int place)
-{
-    return tr("Row %1, column %2").arg((place - 1) / Columns + 1).arg((place - 1) % Columns + 1);
 }
 
 LaunchButton *LaunchBoard::launchButton(int place) const

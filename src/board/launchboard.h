@@ -42,8 +42,6 @@ public:
     /// The caption of slot: the button's when its page is shown, else the one its page would
     /// show.
     QString caption(int slot) const;
-    /// Where the button at place stands, in words for screen readers: "Row 2, column 3".
-    static QString position(int place);
     void setCaption(int slot, const QString &caption);
     /// Empties every caption, of every page.
     void clearCaptions();

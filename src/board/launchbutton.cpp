@@ -2,9 +2,13 @@
 
 #include "displaytext.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,11 +32,93 @@ constexpr int IconSpacing = 2;
 // The icon's side at the design's size of the button.
 constexpr int DesignIconSide = 16;
 
+bool isBlank(const QString &caption)
+{
+    return std::all_of(caption.cbegin(), caption.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// Qt's own button names a button without text after the group box it is in, so that every
+// empty button of the grid would be called by the grid's title.
+class AccessibleLaunchButton : public QAccessibleWidget {
+public:
+    explicit AccessibleLaunchButton(LaunchButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    {}
+
+    QString text(QAccessible::Text which) const override
+    {
+        if (which == QAccessible::Name) {
+            const QString caption = button()->caption();
+            return isBlank(caption) ? QString() : caption;
+        }
+        if (which == QAccessible::Description)
+            return button()->description();
+        return QAccessibleWidget::text(which);
+    }
+
+    // Nor is the grid's title the label of each button: screen readers would say it with
+    // every button, as the name of every empty one.
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        related.removeIf([this](const QPair<QAccessibleInterface *, QAccessible::Relation> &one) {
+            return one.second == QAccessible::Label && one.first->object() == widget()->parent();
+        });
+        return related;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (button()->isEnabled())
+                button()->animateClick();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString &action) const override
+    {
+        return action == pressAction() ? QStringList()
+                                       : QAccessibleWidget::keyBindingsForAction(action);
+    }
+
+private:
+    LaunchButton *button() const { return static_cast<LaunchButton *>(widget()); }
+};
+
+QAccessibleInterface *accessibleLaunchButton(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("LaunchButton") && object && object->isWidgetType())
+        return new AccessibleLaunchButton(static_cast<LaunchButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 LaunchButton::LaunchButton(const QString &caption, QWidget *parent)
     : QPushButton(escapeMnemonic(caption), parent)
-{}
+    , m_empty(isBlank(caption))
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleLaunchButton);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 QString LaunchButton::caption() const
 {
@@ -42,6 +128,31 @@ QString LaunchButton::caption() const
 void LaunchButton::setCaption(const QString &caption)
 {
     setText(escapeMnemonic(caption));
+    if (isBlank(caption) != m_empty) {
+        m_empty = !m_empty;
+        descriptionChanged();
+    }
+}
+
+void LaunchButton::setPlace(int row, int column)
+{
+    m_row = row;
+    m_column = column;
+    descriptionChanged();
+}
+
+QString LaunchButton::description() const
+{
+    QString place = m_empty ? tr("Empty, row %1, column %2") : tr("Row %1, column %2");
+    place = place.arg(m_row).arg(m_column);
+    const QString tip = toolTip();
+    return tip.isEmpty() ? place : place + u'\n' + tip;
+}
+
+void LaunchButton::descriptionChanged()
+{
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString LaunchButton::shownText() const
@@ -189,6 +300,14 @@ void LaunchButton::paintFocusFrame(QPainter &painter, const QStyleOptionButton &
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(option.rect).adjusted(2, 2, -2, -2), 2, 2);
     painter.restore();
+}
+
+bool LaunchButton::event(QEvent *event)
+{
+    // The tooltip is said as part of the description.
+    if (event->type() == QEvent::ToolTipChange)
+        descriptionChanged();
+    return QPushButton::event(event);
 }
 
 void LaunchButton::changeEvent(QEvent *event)

@@ -8,6 +8,8 @@ class QStyleOptionButton;
 /// A launch button whose caption is painted on one line, cut at the end with "…" when it is
 /// wider than the button, behind its program's icon when it has one (setIcon), drawn at
 /// iconSize() as far as the button's height allows. text() stays the whole caption.
+/// Screen readers hear the caption as its name, even an empty one, and as its description
+/// where it stands, whether it is empty, then its tooltip.
 class LaunchButton : public QPushButton {
     Q_OBJECT
 
@@ -21,6 +23,12 @@ public:
     /// The caption as it is painted, with its mnemonic escapes: at most a bounded prefix of
     /// text(), elided to the width the style gives the label.
     QString shownText() const;
+
+    /// Where the button stands in its grid, from 1.
+    void setPlace(int row, int column);
+    /// What screen readers say after the button's name: "Row 2, column 3" (or "Empty, row 2,
+    /// column 3" without a caption), then its tooltip on the lines after.
+    QString description() const;
 
     /// How a search shows the button: found, or dimmed among the others.
     enum class FindMark { None, Match, Other };
@@ -37,11 +45,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void paintFocusFrame(QPainter &painter, const QStyleOptionButton &option) const;
+    void descriptionChanged();
     void paintFindMark(QPainter &painter, const QStyleOptionButton &option) const;
     QSize shownIconSize() const;
 
@@ -52,6 +62,9 @@ private:
     mutable QString m_shown;
     mutable int m_shownIconWidth = 0;
     int m_designHeight = 0;
+    int m_row = 0;
+    int m_column = 0;
+    bool m_empty = false;
     mutable bool m_shownValid = false;
     FindMark m_findMark = FindMark::None;
 };

@@ -56,8 +56,7 @@ void LaunchToolTips::update()
         // An unchanged tooltip is not set again, which would tell accessibility it changed.
         if (button->toolTip() == description)
             continue;
+        // Screen readers hear it in the button's description.
         button->setToolTip(description);
-        // A description of its own hides the tooltip from screen readers: it is said with it.
-        button->setAccessibleDescription(LaunchBoard::position(place) + u'\n' + description);
     }
 }

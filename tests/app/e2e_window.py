@@ -10,7 +10,7 @@ import time
 import pyatspi
 
 TITLE = "Pellumo    "
-NAMES = ["Files", "Tom & Jerry", " Terminal ", "Editor, plain"]
+NAMES = ["Files", "Tom & Jerry", " Terminal ", "Editor, plain", ""]
 LAUNCHES = ["/usr/bin/true", "/usr/bin/true"]
 
 
@@ -59,9 +59,10 @@ def accessibility_faults(app):
         one("list", name)
         one("text", "Position in " + name)
     one("text", "Button Name")
-    grid = one("panel", "Launch buttons")
+    # Named by its title, as it is seen; what it is, in its description.
+    grid = one("panel", "Data Commands")
     if grid is not None:
-        if not grid.description.startswith("11 rows of 8 buttons, page 1 of "):
+        if not grid.description.startswith("Launch buttons, 11 rows of 8, page 1 of "):
             faults.append(f"the grid described as {grid.description!r}")
         buttons = [b for b in grid if b is not None and b.getRoleName() == "push button"]
         if len(buttons) != 88:
@@ -72,6 +73,16 @@ def accessibility_faults(app):
                 LAUNCHES[0] not in first[0].description:
             faults.append(f"{NAMES[0]!r} described as "
                           f"{first[0].description if first else None!r}")
+        # The empty button keeps an empty name, and says that it is empty and where it stands.
+        empty = [b for b in buttons if b.description.startswith("Empty, ")]
+        if [(b.name, b.description.split("\n")[0]) for b in empty] != \
+                [("", "Empty, row 1, column 5")]:
+            faults.append("empty buttons " + repr([(b.name, b.description) for b in empty]))
+        # Nor labelled by the grid's title, which screen readers would say as its name.
+        if any(b.name == grid.name or
+               any(r.getRelationType() == pyatspi.RELATION_LABELLED_BY for r in b.getRelationSet())
+               for b in buttons):
+            faults.append(f"a button named or labelled after the grid, {grid.name!r}")
     for name in ("Add", "Delete", "Edit", "Clear", "Clear All", "Rev"):
         button = one("push button", name)
         if button is not None and not button.description:

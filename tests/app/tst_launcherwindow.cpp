@@ -183,7 +183,7 @@ void TestLauncherWindow::launchButtonGrid()
 
 void TestLauncherWindow::screenReadersNameEachControl()
 {
-    put(m_dir->filePath("list1dat.dat"), "Files\r\nTom & Jerry\r\n");
+    put(m_dir->filePath("list1dat.dat"), "Files\r\nTom & Jerry\r\n\"\"\r\n");
     LauncherWindow window(m_dir->path(), &m_starter);
     window.startup();
     window.showCentred();
@@ -231,18 +231,34 @@ void TestLauncherWindow::screenReadersNameEachControl()
         QCOMPARE(text(name, QAccessible::Description), description);
     }
 
-    // The grid is a named group of its 88 push buttons, each named by its caption and described
-    // with where it stands and what it starts.
+    // The grid is a group of its 88 push buttons named by its title as seen, and described as
+    // what it is; each button is named by its caption and described with where it stands and
+    // what it starts.
     QAccessibleInterface *grid = accessible("Frame1");
     QCOMPARE(grid->role(), QAccessible::Grouping);
-    QCOMPARE(grid->text(QAccessible::Name), "Launch buttons");
-    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons, page 1 of 2");
+    QCOMPARE(grid->text(QAccessible::Name), "Data Commands");
+    QCOMPARE(grid->text(QAccessible::Description), "Launch buttons, 11 rows of 8, page 1 of 2");
     QCOMPARE(grid->childCount(), 88);
     QAccessibleInterface *second = grid->child(1);
     QCOMPARE(second->role(), QAccessible::Button);
     QCOMPARE(second->text(QAccessible::Name), "Tom & Jerry");
     QTRY_VERIFY(second->text(QAccessible::Description)
                     .startsWith("Row 1, column 2\nButton 2\nName: Tom & Jerry\n"));
+    // An empty button takes no name from the grid's title; it is said to be empty.
+    QAccessibleInterface *empty = grid->child(2);
+    QCOMPARE(empty->role(), QAccessible::Button);
+    QCOMPARE(empty->text(QAccessible::Name), QString());
+    QVERIFY2(empty->text(QAccessible::Description).startsWith("Empty, row 1, column 3\nButton 3\n"),
+             qPrintable(empty->text(QAccessible::Description)));
+    // Nor is the title a label that readers would say with it.
+    QVERIFY(empty->relations(QAccessible::Label).isEmpty());
+    // Named once it has a caption, and empty again without one.
+    window.board()->setCaption(3, QStringLiteral("Notes"));
+    QCOMPARE(empty->text(QAccessible::Name), "Notes");
+    QVERIFY(empty->text(QAccessible::Description).startsWith("Row 1, column 3\n"));
+    window.board()->setCaption(3, QString());
+    QCOMPARE(empty->text(QAccessible::Name), QString());
+    QVERIFY(empty->text(QAccessible::Description).startsWith("Empty, row 1, column 3\n"));
     QAccessibleInterface *last = grid->child(87);
     QCOMPARE(last->text(QAccessible::Name), "Command88");
     QVERIFY(last->text(QAccessible::Description).startsWith("Row 11, column 8\nButton 88\n"));
@@ -250,7 +266,7 @@ void TestLauncherWindow::screenReadersNameEachControl()
     QCOMPARE(grid->childCount(), 88);
     QTest::mouseClick(window.findChild<QAbstractButton *>("nextPage"), Qt::LeftButton);
     QCOMPARE(window.board()->page(), 2);
-    QCOMPARE(grid->text(QAccessible::Description), "11 rows of 8 buttons, page 2 of 2");
+    QCOMPARE(grid->text(QAccessible::Description), "Launch buttons, 11 rows of 8, page 2 of 2");
     QCOMPARE(grid->child(0)->text(QAccessible::Name), "Command89");
     QTRY_VERIFY(
         grid->child(0)->text(QAccessible::Description).startsWith("Row 1, column 1\nButton 89\n"));

@@ -4,6 +4,7 @@
 #include "listhistory.h"
 
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -191,6 +192,17 @@ void SlotList::resizeEvent(QResizeEvent *event)
         // showing the same one.
         scheduleDelayedItemsLayout();
     }
+}
+
+void SlotList::updateGeometries()
+{
+    QListView::updateGeometries();
+    // A layout in batches sets the scroll range to the rows placed so far, which pulls a
+    // selection further down back to the last of them; the index box beside would then name
+    // another entry than the one shown. Scrolled by entries, the value is the top row.
+    const int selected = selection();
+    if (selected >= 0 && selected <= verticalScrollBar()->maximum())
+        verticalScrollBar()->setValue(selected);
 }
 
 void SlotList::onSelectionChanged()

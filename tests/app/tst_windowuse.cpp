@@ -123,6 +123,8 @@ private slots:
     void fitsTheScreen();
     void listBoxesShowOneEntry_data();
     void listBoxesShowOneEntry();
+    void theSelectedEntryStaysInView_data();
+    void theSelectedEntryStaysInView();
     void altAndALetterOpensEachMenu_data();
     void altAndALetterOpensEachMenu();
     void f10ReachesTheMenuBar();
@@ -655,6 +657,53 @@ void TestWindowUse::listBoxesShowOneEntry()
     // The two boxes are designed alike and read alike at every size, whatever the rounding of
     // their edges gives each.
     QCOMPARE(lists[0]->font().pointSizeF(), lists[1]->font().pointSizeF());
+}
+
+void TestWindowUse::theSelectedEntryStaysInView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("window made as small as it goes") << "smaller";
+    QTest::newRow("window made half as large again") << "larger";
+    QTest::newRow("entries read after the selected one") << "read";
+}
+
+void TestWindowUse::theSelectedEntryStaysInView()
+{
+    QFETCH(QString, change);
+    LauncherWindow window(m_dir->path(), &m_starter);
+    open(window);
+    const QList<SlotList *> lists{window.lists()->names(), window.lists()->launches()};
+    const QList<QLineEdit *> indexes{window.lists()->namesIndex(), window.lists()->launchesIndex()};
+    // Deeper than a view lays out in its first batch of rows.
+    QStringList entries;
+    for (int i = 1; i <= 400; ++i)
+        entries.append(QStringLiteral("Bright Compiler %1").arg(i));
+    for (SlotList *list : lists) {
+        list->removeAll();
+        list->append(entries);
+        QVERIFY(list->select(259));
+        QTRY_COMPARE(shownRows(*list), QList<int>{259});
+    }
+
+    if (change == "smaller") {
+        window.resize(window.minimumSize());
+        QTRY_COMPARE(window.size(), window.minimumSize());
+    } else if (change == "larger") {
+        const QSize larger = window.size() * 3 / 2;
+        window.resize(larger);
+        QTRY_COMPARE(window.size(), larger);
+    } else {
+        for (SlotList *list : lists)
+            list->append(entries);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString name = lists[i]->objectName();
+        QCOMPARE(indexes[i]->text(), QStringLiteral("260"));
+        // Once laid out again, the box shows the entry its index box names.
+        QTRY_VERIFY2(shownRows(*lists[i]) == QList<int>{259}, qPrintable(name));
+        QVERIFY2(lists[i]->visualRect(lists[i]->model()->index(259, 0)).top() == 0,
+                 qPrintable(name));
+    }
 }
 
 void TestWindowUse::altAndALetterOpensEachMenu_data()

@@ -421,8 +421,22 @@ QImage ProgramIcons::readPicture(const QString &path, int side)
     const bool drawing = reader.format().startsWith("svg");
     if (!drawing && qint64(size.width()) * size.height() > MaxPixels)
         return {};
-    reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1}));
-    return reader.read();
+    const QSize scaled = size.scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1});
+    // A picture of a few colours (a flat colour is written as a palette of two, in one bit)
+    // is scaled by the reader as a bitmap, dithered to black and white: it is made full colour
+    // first.
+    const QImage::Format kind = reader.imageFormat();
+    if (drawing || (kind != QImage::Format_Mono && kind != QImage::Format_MonoLSB &&
+                    kind != QImage::Format_Indexed8 && kind != QImage::Format_Invalid)) {
+        reader.setScaledSize(scaled);
+        return reader.read();
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.size() == scaled)
+        return image;
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage ProgramIcons::picture(const QString &iconValue, int side, IconThemeLookup &themes)

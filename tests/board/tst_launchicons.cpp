@@ -151,6 +151,8 @@ private slots:
     void followTheLaunchList();
     void followTheApplicationsFolder();
     void paintedWithTheCaption();
+    void pngKindsAreDrawnInTheirColours_data();
+    void pngKindsAreDrawnInTheirColours();
     void aDesktopEntryShowsItsOwnIcon();
     void hostileIconsNeverHoldTheWindow_data();
     void hostileIconsNeverHoldTheWindow();
@@ -340,6 +342,72 @@ void TestLaunchIcons::paintedWithTheCaption()
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), caption);
     QCOMPARE(withIcon->text(), caption);
+}
+
+void TestLaunchIcons::pngKindsAreDrawnInTheirColours_data()
+{
+    QTest::addColumn<QImage>("picture");
+    // The bit depth and colour type of its PNG header.
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QColor>("colour");
+    const QColor blue(0x30, 0x70, 0xc0);
+    const QColor grey(0x80, 0x80, 0x80);
+    // Larger than drawn, as drawn, smaller.
+    for (const int side : {48, 16, 8}) {
+        const QByteArray size = ", " + QByteArray::number(side) + " pixels";
+        // A flat colour, as image tools write it: two colours of palette in one bit.
+        QImage mono(side, side, QImage::Format_Mono);
+        mono.setColorTable({blue.rgb(), qRgb(255, 255, 255)});
+        mono.fill(0);
+        QTest::newRow("1-bit palette" + size) << mono << QByteArray("\x01\x03", 2) << blue;
+        QImage indexed(side, side, QImage::Format_Indexed8);
+        indexed.setColorTable({qRgb(255, 255, 255), blue.rgb(), qRgb(0, 0, 0)});
+        indexed.fill(1);
+        QTest::newRow("8-bit palette" + size) << indexed << QByteArray("\x08\x03", 2) << blue;
+        QImage rgb(side, side, QImage::Format_RGB32);
+        rgb.fill(blue);
+        QTest::newRow("RGB" + size) << rgb << QByteArray("\x08\x02", 2) << blue;
+        QImage greyscale(side, side, QImage::Format_Grayscale8);
+        greyscale.fill(grey);
+        QTest::newRow("grey" + size) << greyscale << QByteArray("\x08\x00", 2) << grey;
+    }
+}
+
+void TestLaunchIcons::pngKindsAreDrawnInTheirColours()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QByteArray, kind);
+    QFETCH(QColor, colour);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("icon.png"));
+    QVERIFY(picture.save(file));
+    // Bit depth and colour type follow the eight bytes of signature and the header's length,
+    // type, width and height.
+    QCOMPARE(contents(file).mid(24, 2), kind);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("applications"))));
+    put(dir.filePath(QStringLiteral("applications/kind.desktop")),
+        "[Desktop Entry]\nType=Application\nName=Kind\nExec=/opt/kind/kindprog\nIcon=" +
+            file.toUtf8() + '\n');
+    m_launches->removeAll();
+    m_launches->append(QStringLiteral("/opt/kind/kindprog"));
+    m_board->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board.get()));
+
+    LaunchIcons icons(m_board.get(), m_launches.get(),
+                      {dir.filePath(QStringLiteral("applications"))});
+    icons.start();
+    QTRY_VERIFY(icons.isCurrent());
+    QVERIFY(!m_board->button(1)->icon().isNull());
+    const QImage painted = image(*m_board->button(1));
+    // The icon's whole square in its colour, however many pixels the screen gives it.
+    const int side = qRound(16 * m_board->devicePixelRatioF());
+    const int drawn = pixelsOf(painted, colour, painted.rect());
+    QVERIFY2(drawn >= side * side,
+             qPrintable(QStringLiteral("%1 pixels of %2, black %3")
+                            .arg(drawn)
+                            .arg(colour.name())
+                            .arg(pixelsOf(painted, Qt::black, painted.rect()))));
 }
 
 void TestLaunchIcons::hostileIconsNeverHoldTheWindow_data()

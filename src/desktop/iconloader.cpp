@@ -3,18 +3,32 @@
 #include "programicons.h"
 
 #include <QPixmap>
+#include <QThreadPool>
 
-#include <atomic>
+#include <deque>
 #include <mutex>
+#include <tuple>
 
+// What one loader and the task that decodes its icons share. The task holds it as long as it
+// runs, so the loader can go without waiting for a decode: the task then drops the picture
+// and ends by itself.
 struct IconLoader::Shared {
-    explicit Shared(IconSearch search)
+    Shared(IconSearch search, IconLoader *loader, Decoder decoder)
         : themes(std::move(search))
+        , decode(std::move(decoder))
+        , owner(loader)
     {}
 
-    std::mutex lock;
+    // Only the one task that runs at a time uses these.
     IconThemeLookup themes;
-    std::atomic_bool cancelled = false;
+    const Decoder decode;
+
+    std::mutex lock;
+    // Under lock: the loader, until it is gone or has started afresh; what it waits for, in
+    // the order asked; whether a task is on its way through them.
+    IconLoader *owner;
+    std::deque<std::pair<QString, Request>> queue;
+    bool running = false;
 };
 
 namespace {
@@ -29,19 +43,20 @@ QString keyOf(const QString &iconValue, int side, qreal devicePixelRatio)
 } // namespace
 
 IconLoader::IconLoader(QObject *parent)
+    : IconLoader(&ProgramIcons::picture, parent)
+{}
+
+IconLoader::IconLoader(Decoder decode, QObject *parent)
     : QObject(parent)
-    , m_shared(std::make_shared<Shared>(IconSearch::current()))
-{
-    m_worker.setMaxThreadCount(1);
-    // An idle worker thread is no memory worth keeping.
-    m_worker.setExpiryTimeout(2000);
-}
+    , m_decode(std::move(decode))
+    , m_shared(std::make_shared<Shared>(IconSearch::current(), this, m_decode))
+{}
 
 IconLoader::~IconLoader()
 {
-    m_shared->cancelled = true;
-    m_worker.clear();
-    m_worker.waitForDone();
+    const std::lock_guard<std::mutex> locked(m_shared->lock);
+    m_shared->owner = nullptr;
+    m_shared->queue.clear();
 }
 
 QIcon IconLoader::icon(const QString &iconValue, int side, qreal devicePixelRatio)
@@ -61,26 +76,46 @@ QIcon IconLoader::icon(const QString &iconValue, int side, qreal devicePixelRati
 
 void IconLoader::load(const QString &key, const Request &request)
 {
-    m_worker.start([this, shared = m_shared, key, request] {
-        if (shared->cancelled)
-            return;
-        // Drawn, or scaled, straight to the screen's pixels: never scaled up again on it.
-        const int pixels = std::max(1, qRound(request.side * request.devicePixelRatio));
-        QImage image;
+    const std::lock_guard<std::mutex> locked(m_shared->lock);
+    m_shared->queue.emplace_back(key, request);
+    if (m_shared->running)
+        return;
+    m_shared->running = true;
+    // Qt's own pool: the application waits for it as it ends, never a window that closes.
+    QThreadPool::globalInstance()->start([shared = m_shared] { work(shared); });
+}
+
+void IconLoader::work(const std::shared_ptr<Shared> &shared)
+{
+    for (;;) {
+        QString key;
+        Request request;
         {
             const std::lock_guard<std::mutex> locked(shared->lock);
-            image = ProgramIcons::picture(request.iconValue, pixels, shared->themes);
+            if (!shared->owner || shared->queue.empty()) {
+                shared->running = false;
+                return;
+            }
+            std::tie(key, request) = std::move(shared->queue.front());
+            shared->queue.pop_front();
         }
-        // The destructor waits for this task, so the call is queued before this object goes.
-        QMetaObject::invokeMethod(
-            this,
-            [this, shared, key, image] {
-                // Of a theme since left: the same icon is on its way again.
-                if (shared == m_shared)
-                    arrived(key, image);
-            },
-            Qt::QueuedConnection);
-    });
+        // Drawn, or scaled, straight to the screen's pixels: never scaled up again on it.
+        const int pixels = std::max(1, qRound(request.side * request.devicePixelRatio));
+        const QImage image = shared->decode(request.iconValue, pixels, shared->themes);
+        const std::lock_guard<std::mutex> locked(shared->lock);
+        // Posted while the loader cannot be going: its destructor takes the lock first, and a
+        // call posted to it is dropped when it goes.
+        if (IconLoader *owner = shared->owner) {
+            QMetaObject::invokeMethod(
+                owner,
+                [owner, shared, key, image] {
+                    // Of a theme since left: the same icon is on its way again.
+                    if (shared == owner->m_shared)
+                        owner->arrived(key, image);
+                },
+                Qt::QueuedConnection);
+        }
+    }
 }
 
 bool IconLoader::isLoading(const QString &iconValue, int side, qreal devicePixelRatio) const
@@ -92,9 +127,12 @@ void IconLoader::clear()
 {
     m_icons.clear();
     // Icons asked for before still arrive; the lookups of theme folders start afresh.
-    auto fresh = std::make_shared<Shared>(IconSearch::current());
-    m_shared->cancelled = true;
-    m_worker.clear();
+    auto fresh = std::make_shared<Shared>(IconSearch::current(), this, m_decode);
+    {
+        const std::lock_guard<std::mutex> locked(m_shared->lock);
+        m_shared->owner = nullptr;
+        m_shared->queue.clear();
+    }
     m_shared = std::move(fresh);
     for (auto waiting = m_waiting.cbegin(); waiting != m_waiting.cend(); ++waiting)
         load(waiting.key(), waiting.value());

@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
+#include <functional>
 #include <memory>
+
+class IconThemeLookup;
 
 /// Loads the icons that Icon values name on a worker thread, one at a time, each decoded at the
 /// size it is shown at and kept as that one small pixmap. Nothing the GUI thread does with them
@@ -16,9 +18,17 @@ class IconLoader : public QObject {
     Q_OBJECT
 
 public:
+    /// What makes the picture of an Icon value at a number of pixels; ProgramIcons::picture.
+    /// Called on a worker thread.
+    using Decoder =
+        std::function<QImage(const QString &iconValue, int pixels, IconThemeLookup &themes)>;
+
     /// Looks icons up in the themes as QIcon is set up now.
     explicit IconLoader(QObject *parent = nullptr);
-    /// Drops the icons not yet loaded, and waits only for the one being loaded.
+    /// The same, with decode making the pictures.
+    explicit IconLoader(Decoder decode, QObject *parent = nullptr);
+    /// Drops the icons not yet loaded and returns at once: a picture being decoded is finished
+    /// on its worker, which then ends, and the picture is dropped.
     ~IconLoader() override;
 
     /// The icon iconValue names, side pixels on a side on a screen of devicePixelRatio: drawn
@@ -48,9 +58,10 @@ private:
     };
     void load(const QString &key, const Request &request);
     void arrived(const QString &key, const QImage &image);
+    static void work(const std::shared_ptr<Shared> &shared);
 
+    Decoder m_decode;
     std::shared_ptr<Shared> m_shared;
-    QThreadPool m_worker;
     QHash<QString, QIcon> m_icons;
     QHash<QString, Request> m_waiting;
 };

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QUtf8StringView>
 
+#include <algorithm>
+
 namespace {
 
 // The escapes of a string value; any other backslash is left for the Exec quoting to read.
@@ -31,14 +33,18 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-// Removes the field codes of one argument whose quoting is undone. Nothing for a code the
-// standard does not know; removedAll tells whether the argument was field codes only.
-std::optional<QString> removeFieldCodes(const QString &argument, bool &removedAll)
+// Expands the field codes of one argument whose quoting is undone, into the arguments it stands
+// for: %i alone gives two, a code inside an argument stands for its value within it. Nothing for
+// a code the standard does not know.
+std::optional<QStringList> expandFieldCodes(const QString &argument, const ExecFields &fields)
 {
-    static constexpr QStringView Codes = u"fFuUick" // current
-                                         u"dDnNvm"; // deprecated, expanded to nothing
+    static constexpr QStringView Dropped = u"fFuU"    // files and URLs, of which there are none
+                                           u"dDnNvm"; // deprecated, expanded to nothing
+    if (argument == u"%i")
+        return fields.icon.isEmpty() ? QStringList()
+                                     : QStringList{QStringLiteral("--icon"), fields.icon};
     QString result;
-    bool removed = false;
+    bool expanded = false;
     for (qsizetype i = 0; i < argument.size(); ++i) {
         if (argument[i] != u'%') {
             result += argument[i];
@@ -47,15 +53,22 @@ std::optional<QString> removeFieldCodes(const QString &argument, bool &removedAl
         if (i + 1 == argument.size())
             return std::nullopt;
         const QChar code = argument[++i];
-        if (code == u'%')
+        if (code == u'%') {
             result += code;
-        else if (Codes.contains(code))
-            removed = true;
-        else
+            continue;
+        }
+        expanded = true;
+        // The values go in as they are: what they hold is never read as codes or quoting.
+        if (code == u'c')
+            result += fields.name;
+        else if (code == u'k')
+            result += fields.file;
+        else if (code != u'i' && !Dropped.contains(code))
             return std::nullopt;
     }
-    removedAll = removed && result.isEmpty();
-    return result;
+    if (expanded && result.isEmpty())
+        return QStringList();
+    return QStringList{result};
 }
 
 } // namespace
@@ -200,7 +213,7 @@ std::optional<DesktopEntry> parseDesktopEntry(QByteArrayView bytes)
     return entry;
 }
 
-std::optional<QStringList> execArguments(QStringView exec)
+std::optional<QStringList> execArguments(QStringView exec, const ExecFields &fields)
 {
     QStringList arguments;
     QString word;
@@ -209,13 +222,11 @@ std::optional<QStringList> execArguments(QStringView exec)
         if (!inWord)
             return true;
         inWord = false;
-        bool onlyCodes = false;
-        const std::optional<QString> expanded =
-            removeFieldCodes(std::exchange(word, {}), onlyCodes);
+        const std::optional<QStringList> expanded =
+            expandFieldCodes(std::exchange(word, {}), fields);
         if (!expanded)
             return false;
-        if (!onlyCodes)
-            arguments.append(*expanded);
+        arguments += *expanded;
         return true;
     };
 
@@ -258,6 +269,24 @@ std::optional<QStringList> execArguments(QStringView exec)
     if (!endWord() || arguments.isEmpty() || arguments.first().isEmpty())
         return std::nullopt;
     return arguments;
+}
+
+QString execQuoted(const QString &argument)
+{
+    static constexpr QStringView Reserved = u" \t\n\"'\\><~|&;$*?#()`";
+    QString text = argument;
+    text.replace(u'%', QStringLiteral("%%"));
+    const bool quote = text.isEmpty() || std::any_of(text.cbegin(), text.cend(),
+                                                     [](QChar c) { return Reserved.contains(c); });
+    if (!quote)
+        return text;
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : std::as_const(text)) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return quoted + u'"';
 }
 
 QString programOf(const QStringList &words)

@@ -51,10 +51,26 @@ std::optional<DesktopEntry> parseDesktopEntry(QStringView text);
 /// The same for the file's bytes, each line decoded by itself.
 std::optional<DesktopEntry> parseDesktopEntry(QByteArrayView bytes);
 
-/// Splits an Exec value into the program and its arguments, undoing its quoting and removing its
-/// field codes; %% stands for one %. Nothing when the value names no program, leaves a quote
-/// open or holds a field code the standard does not know.
-std::optional<QStringList> execArguments(QStringView exec);
+/// What the field codes that stand for the entry itself put in an Exec line.
+struct ExecFields {
+    /// %i: the Icon value, given as "--icon" and itself; nothing when empty.
+    QString icon;
+    /// %c: the entry's name in the user's language.
+    QString name;
+    /// %k: the entry file's path.
+    QString file;
+};
+
+/// Splits an Exec value into the program and its arguments, undoing its quoting and expanding
+/// its field codes once: %i, %c and %k to what fields holds, each value passed as it is; %% to
+/// one %; the codes for files and URLs to nothing. An argument that was field codes only and
+/// expands to nothing is dropped. Nothing when the value names no program, leaves a quote open
+/// or holds a field code the standard does not know.
+std::optional<QStringList> execArguments(QStringView exec, const ExecFields &fields = {});
+
+/// One argument as an Exec value writes it, so that execArguments() reads it back as it is:
+/// quoted where it is empty or holds a blank or a character the format reserves, % doubled.
+QString execQuoted(const QString &argument);
 
 /// The program that words (an Exec's or a launch string's) start: a leading `env` and its
 /// VAR=value assignments and options are passed over. Empty when there is none.

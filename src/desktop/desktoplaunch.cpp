@@ -29,45 +29,6 @@ QString findProgram(const std::function<QString(const QString &)> &find, const Q
     return find ? find(name) : QStandardPaths::findExecutable(name);
 }
 
-// Quoted as an Exec argument, so that the value stays one word whatever it holds.
-QString execQuoted(const QString &value)
-{
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : value) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    return quoted + u'"';
-}
-
-// The field codes that stand for the entry itself, where they stand as words of their own;
-// the others name files and URLs, of which a click gives none.
-QString withEntryCodes(const QString &exec, const QString &icon, const QString &name,
-                       const QString &file)
-{
-    QStringList words = exec.split(u' ');
-    bool quoted = false;
-    for (QString &word : words) {
-        const bool inQuotes = quoted;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            if (word[i] == u'\\')
-                ++i;
-            else if (word[i] == u'"')
-                quoted = !quoted;
-        }
-        if (inQuotes)
-            continue;
-        if (word == u"%i")
-            word = icon.isEmpty() ? QString() : QStringLiteral("--icon ") + execQuoted(icon);
-        else if (word == u"%c")
-            word = execQuoted(name);
-        else if (word == u"%k")
-            word = execQuoted(file);
-    }
-    return words.join(u' ');
-}
-
 // Each way of reading some of the dashes of a desktop id as folders, the id as it stands first.
 QStringList idPaths(const QString &id)
 {
@@ -205,7 +166,7 @@ DesktopLaunch DesktopLaunch::read(const QString &entryName, const QStringList &f
             return refuse(tr("its program %1 is not installed (TryExec)").arg(entry->tryExec));
     }
     const std::optional<QStringList> words =
-        execArguments(withEntryCodes(entry->exec, entry->icon, launch.name, launch.filePath));
+        execArguments(entry->exec, {entry->icon, launch.name, launch.filePath});
     if (!words)
         return refuse(tr("the desktop entry's command line cannot be read"));
     launch.words = *words;

@@ -1,5 +1,6 @@
 #include "applicationcatalog.h"
 #include "commandline.h"
+#include "desktopentry.h"
 #include "desktoplaunch.h"
 #include "desktopprogram.h"
 #include "programicons.h"
@@ -27,6 +28,10 @@ private slots:
     void launchFromEntry();
     void desktopEntryAsLaunchString_data();
     void desktopEntryAsLaunchString();
+    void fieldCodesExpandedOnce_data();
+    void fieldCodesExpandedOnce();
+    void execQuotedReadsBack_data();
+    void execQuotedReadsBack();
 
 private:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
@@ -409,6 +414,115 @@ void TestDesktopEntries::desktopEntryAsLaunchString()
     QCOMPARE(found.workingFolder, folder);
     QCOMPARE(found.name, QStringLiteral("Tool"));
     QCOMPARE(found.icon, QStringLiteral("tool-icon"));
+}
+
+void TestDesktopEntries::fieldCodesExpandedOnce_data()
+{
+    // folder: where the entry lies under the test's folder; name, icon, exec: its keys; words:
+    // what a click starts, <file> standing for the entry file's path.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("%c, a name with a percent sign")
+        << "codes"
+        << "50% Off"
+        << ""
+        << "viewer %c" << QStringList{"viewer", "50% Off"};
+    QTest::newRow("%c, a name with a field code in it")
+        << "codes"
+        << "100%d %k %%"
+        << ""
+        << "viewer --title %c" << QStringList{"viewer", "--title", "100%d %k %%"};
+    QTest::newRow("%c, a name with quotes and shell characters")
+        << "codes"
+        << R"(say "hi" $HOME `x` \ 'y')"
+        << ""
+        << "viewer %c" << QStringList{"viewer", R"(say "hi" $HOME `x` \ 'y')"};
+    QTest::newRow("%c inside an argument")
+        << "codes"
+        << "50% Off"
+        << ""
+        << "viewer --title=%c" << QStringList{"viewer", "--title=50% Off"};
+    QTest::newRow("%k, a folder with a percent sign")
+        << "100%dir"
+        << "Tool"
+        << ""
+        << "viewer --from %k" << QStringList{"viewer", "--from", "<file>"};
+    QTest::newRow("%k, a folder with a blank and %d")
+        << "a %d b"
+        << "Tool"
+        << ""
+        << "viewer %k" << QStringList{"viewer", "<file>"};
+    QTest::newRow("%i, an icon file with a percent sign")
+        << "codes"
+        << "Tool"
+        << "<dir>/100%i.png"
+        << "viewer %i %c" << QStringList{"viewer", "--icon", "<dir>/100%i.png", "Tool"};
+    QTest::newRow("%i without an icon") << "codes"
+                                        << "Tool"
+                                        << ""
+                                        << "viewer %i --x" << QStringList{"viewer", "--x"};
+    QTest::newRow("%% before a code's letter")
+        << "codes"
+        << "Tool"
+        << ""
+        << "viewer %%c 100%%k" << QStringList{"viewer", "%c", "100%k"};
+}
+
+void TestDesktopEntries::fieldCodesExpandedOnce()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, icon);
+    QFETCH(QString, exec);
+    QFETCH(QStringList, words);
+
+    const QString file = path(folder + QStringLiteral("/entry.desktop"));
+    icon.replace("<dir>", m_dir.path());
+    for (QString &word : words)
+        word.replace("<file>", file).replace("<dir>", m_dir.path());
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    // The values as a desktop entry file holds them: a backslash doubled.
+    const auto value = [](QString text) {
+        return text.replace(u'\\', QStringLiteral("\\\\")).toUtf8();
+    };
+    put(file, "[Desktop Entry]\nType=Application\nName=" + value(name) + "\nIcon=" + value(icon) +
+                  "\nExec=" + exec.toUtf8() + '\n');
+
+    const DesktopLaunch found = DesktopLaunch::read(file);
+    QCOMPARE(found.refusal, QString());
+    QCOMPARE(found.name, name);
+    QCOMPARE(found.words, words);
+}
+
+void TestDesktopEntries::execQuotedReadsBack_data()
+{
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("plain") << QStringList{"viewer", "--x", "file"};
+    QTest::newRow("percent signs") << QStringList{"viewer", "100%", "%c", "%%", "50% Off", "%"};
+    QTest::newRow("blanks and empty") << QStringList{"/opt/My App/run", "", " lead", "trail "};
+    QTest::newRow("quotes and escapes")
+        << QStringList{"prog", R"(say "hi")", "a$b", "c\\d", "`x`", "it's", "\\"};
+    QTest::newRow("shell characters") << QStringList{"prog", ";", "|", "&&", "*", "~", "#x", "(y)"};
+}
+
+void TestDesktopEntries::execQuotedReadsBack()
+{
+    QFETCH(QStringList, words);
+
+    QStringList exec;
+    for (const QString &word : words)
+        exec.append(execQuoted(word));
+    const QString line = exec.join(u' ');
+    QCOMPARE(execArguments(line), words);
+    // The values of the entry's own codes change nothing that was quoted.
+    QCOMPARE(execArguments(line, {QStringLiteral("icon"), QStringLiteral("50% Off"),
+                                  QStringLiteral("/a/100%d.desktop")}),
+             words);
 }
 
 QTEST_MAIN(TestDesktopEntries)

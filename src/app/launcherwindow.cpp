@@ -5,6 +5,7 @@
 #include "applicationcatalog.h"
 #include "backupsmenu.h"
 #include "boardkeys.h"
+#include "buttonentrysweep.h"
 #include "catalogreader.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
@@ -107,6 +108,7 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
 
     m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
+    new ButtonEntrySweep(m_store, this);
     m_changes = new UnsavedChanges(m_store, this);
     connect(m_changes, &UnsavedChanges::modifiedChanged, this, &LauncherWindow::showModified);
     m_follower = new ListFollower(m_store, m_changes, m_board, this);

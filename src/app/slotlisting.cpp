@@ -1,5 +1,6 @@
 #include "slotlisting.h"
 
+#include "buttonentry.h"
 #include "listfileformat.h"
 #include "listfiles.h"
 #include "protocol.h"
@@ -41,7 +42,7 @@ QByteArray slotListing(const ListFiles &files, int buttons)
     const int last = int(std::max<qsizetype>(buttons, longer));
     for (int slot = 1; slot <= last; ++slot) {
         text += QByteArray::number(slot) + '\t' + shown(names.value(slot - 1)) + '\t' +
-                shown(launches.value(slot - 1)) + '\n';
+                shown(ButtonEntry::commandOf(launches.value(slot - 1))) + '\n';
     }
     return text;
 }

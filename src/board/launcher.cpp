@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "buttonentry.h"
 #include "commandline.h"
 #include "desktoplaunch.h"
 #include "displaytext.h"
@@ -133,6 +134,15 @@ QString Launcher::describe(int slot) const
                                     "one is empty"));
     } else if (ownLaunch) {
         const QString launchString = m_launches->entry(launch);
+        if (ButtonEntry::isOwn(launchString)) {
+            // The button's own entry, named after the button: what it runs says more than its
+            // file's name. Until the file has been read, its launch string alone.
+            const QString command = m_looks
+                                        ? m_looks->look(launchString).value_or(EntryLook()).command
+                                        : ButtonEntry::commandOf(launchString);
+            lines.append(tr("Starts: %1").arg(shown(command.isEmpty() ? launchString : command)));
+            return lines.join(u'\n');
+        }
         // A desktop entry is known by its name, as in the desktop's menus; until its file has
         // been read, by its launch string alone.
         QString name;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUndoCommand>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -30,6 +31,7 @@ public:
     void undo() override { m_list->apply(m_edit, false); }
     void redo() override { m_list->apply(m_edit, true); }
     qint64 bytes() const { return 64 + bytesOf(m_edit.before) + bytesOf(m_edit.after); }
+    const ListEdit &edit() const { return m_edit; }
 
 private:
     SlotList *m_list;
@@ -110,6 +112,15 @@ public:
     }
 
     void restore(bool forward) const;
+    void forEachEntry(const std::function<void(const QString &)> &visit) const
+    {
+        for (const auto &part : m_parts) {
+            if (const auto *edit = dynamic_cast<const ListEditCommand *>(part.get())) {
+                for (const QStringList *entries : {&edit->edit().before, &edit->edit().after})
+                    std::for_each(entries->cbegin(), entries->cend(), visit);
+            }
+        }
+    }
 
     SlotList *names = nullptr;
     SlotList *launches = nullptr;
@@ -359,6 +370,14 @@ void ListHistory::redo()
     m_applying = false;
     emit applied(true);
     emit changed();
+}
+
+void ListHistory::forEachEntry(const std::function<void(const QString &)> &visit) const
+{
+    for (const auto &step : m_steps)
+        step->forEachEntry(visit);
+    if (m_open)
+        m_open->forEachEntry(visit);
 }
 
 void ListHistory::clear()

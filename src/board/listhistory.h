@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     int count() const { return int(m_steps.size()); }
     /// What the steps held keep in memory, by estimate.
     qint64 bytes() const { return m_bytes; }
+    /// Calls visit with each entry that an undo or redo could put back in a list, including
+    /// those of the step being recorded.
+    void forEachEntry(const std::function<void(const QString &entry)> &visit) const;
 
     /// The selections and captions around a step.
     struct State;

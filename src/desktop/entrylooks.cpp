@@ -1,6 +1,7 @@
 #include "entrylooks.h"
 
 #include "catalogreader.h"
+#include "commandline.h"
 #include "desktopentry.h"
 #include "desktopprogram.h"
 #include "regularfile.h"
@@ -35,7 +36,10 @@ FileLook readLook(const QString &path)
     const std::optional<DesktopEntry> entry = parseDesktopEntry(readAtMost(file, MaxEntrySize));
     if (!entry)
         return {identity, {}};
-    return {identity, {entry->nameFor(DesktopLocale::messages()), entry->icon}};
+    const std::optional<QStringList> words = execArguments(entry->exec);
+    return {identity,
+            {entry->nameFor(DesktopLocale::messages()), entry->icon,
+             words ? joinCommandLine(*words) : QString()}};
 }
 
 } // namespace

@@ -18,6 +18,9 @@ struct EntryLook {
     QString name;
     /// Its Icon value: a theme name or an absolute path.
     QString icon;
+    /// For an entry file named by its path: the program and arguments of its Exec line as a
+    /// launch string gives them; empty when it has none that can be read.
+    QString command;
 };
 
 /// The looks of the desktop entries that launch strings name, found without reading any file on

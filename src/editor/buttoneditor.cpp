@@ -186,8 +186,19 @@ void ButtonEditor::accept()
         QDialog::accept();
         return;
     }
+    // An entry file is never changed: the lists' history may hold launch strings that name it,
+    // and an undo is to find it as it was. The same entry keeps its file; any other is written
+    // anew, and the old file goes once saved lists no longer name it.
+    if (!m_entryPath.isEmpty()) {
+        const std::optional<ButtonEntry> before = ButtonEntry::read(m_entryPath);
+        if (before && before->text() == own.text()) {
+            m_result = m_entryPath;
+            QDialog::accept();
+            return;
+        }
+    }
     QString error;
-    const QString path = own.write(m_entryPath, &error);
+    const QString path = own.write(&error);
     if (path.isEmpty()) {
         QMessageBox::warning(this, windowTitle(),
                              tr("The button's settings cannot be saved: %1").arg(error));

@@ -13,8 +13,8 @@ class QPushButton;
 /// The dialog that edits one launch button: its name and its launch string, with a line that
 /// tells as they are typed what a click would start, and where the program starts, whether in a
 /// terminal, with which icon and whether maximized. A button that needs any of those is kept as
-/// a desktop entry of its own, which OK writes; the lists it changes not itself: whoever opens it
-/// reads launchString() once it is accepted.
+/// a desktop entry of its own, which OK writes as a new file when it changed; the lists it
+/// changes not itself: whoever opens it reads launchString() once it is accepted.
 class ButtonEditor : public QDialog {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
 #include "sloteditor.h"
 
 #include "buttoneditor.h"
-#include "buttonentry.h"
 #include "launchboard.h"
 #include "launchfeedback.h"
 #include "listhistory.h"
@@ -9,7 +8,6 @@
 #include "slotlist.h"
 
 #include <QAbstractButton>
-#include <QFile>
 
 namespace {
 
@@ -64,30 +62,11 @@ void SlotEditor::setSlot(int slot, const QString &name, const QString &launchStr
 {
     if (refusedDuringRead(slot))
         return;
-    const QString before = m_launches->entry(slot - 1);
-    const QString nameBefore = m_names->entry(slot - 1);
+    // A button's own entry file that the old launch string names stays: undo may bring it back,
+    // and saved lists may still name it.
     m_names->setEntry(slot - 1, name);
     m_launches->setEntry(slot - 1, launchString);
     m_board->setCaption(slot, name);
-    if (before != launchString)
-        forgetOwnEntry(before);
-    // A name may be the last to hold an entry's path, as the list boxes let anything be.
-    if (nameBefore != name && nameBefore != before)
-        forgetOwnEntry(nameBefore);
-}
-
-void SlotEditor::forgetOwnEntry(const QString &launchString)
-{
-    if (!ButtonEntry::isOwn(launchString))
-        return;
-    // Another button, or an entry the user keeps in either list, may still name it.
-    for (const SlotList *list : {m_names, m_launches}) {
-        for (int position = 0; position < list->count(); ++position) {
-            if (list->entry(position) == launchString)
-                return;
-        }
-    }
-    QFile::remove(launchString);
 }
 
 void SlotEditor::edit(int slot)

@@ -37,9 +37,6 @@ public:
 
 private:
     bool refusedDuringRead(int slot, int otherSlot = 0);
-    // Removes the button's own entry file that launchString names, once no entry of either
-    // list names it.
-    void forgetOwnEntry(const QString &launchString);
 
     CatalogReader *m_catalog = nullptr;
     LaunchBoard *m_board;

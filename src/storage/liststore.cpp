@@ -212,6 +212,7 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
                     .arg(QDir::toNativeSeparators(namesPath))};
     markWritten(launchesPath, launches.contentPrint());
     rememberPrint(launchesPath, identityOf(launchesPath), launches.print());
+    emit written(namesPath, launchesPath);
     return {};
 }
 

@@ -83,6 +83,8 @@ public:
 
 signals:
     void readingChanged(bool reading);
+    /// write() replaced both files of the pair with the lists.
+    void written(const QString &namesPath, const QString &launchesPath);
     /// A read found more entries than a list could take: one line for each such file, naming it
     /// and how many entries were left out.
     void entriesLeftOut(const QStringList &files);

@@ -1,3 +1,4 @@
+#include "buttonentry.h"
 #include "catalogreader.h"
 #include "entrylooks.h"
 #include "launchboard.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -383,29 +385,39 @@ void TestLauncher::entriesAreNamedWithoutReadingThemHere()
     QVERIFY(QDir().mkpath(apps));
     const QString installed = apps + QStringLiteral("/org.example.Installed.desktop");
     put(installed, entryNamed("Installed Tool"));
-    // A button's own entry, outside the applications folders.
+    // An entry outside the applications folders.
     const QString own = dir.filePath("own.desktop");
     put(own, entryNamed("Own Tool"));
+    // A button's own entry, told by what it runs.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&dataHome] { qputenv("XDG_DATA_HOME", dataHome); });
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    const QString button = ButtonEntry::folder() + QStringLiteral("/Monitor.desktop");
+    QVERIFY(QDir().mkpath(ButtonEntry::folder()));
+    put(button, "[Desktop Entry]\nType=Application\nName=Monitor\nExec=htop -d \"5 0\"\n"
+                "Terminal=true\n");
 
     Board b;
     CatalogReader catalog({apps});
     EntryLooks looks(&catalog);
     b.launcher.setEntryLooks(&looks);
     LaunchToolTips toolTips(b.board, &b.launcher);
-    b.names->append({"one", "two"});
-    b.launches->append({own, "org.example.Installed.desktop"});
+    b.names->append({"one", "two", "three"});
+    b.launches->append({own, "org.example.Installed.desktop", button});
     catalog.start();
     QTRY_VERIFY(b.board->button(1)->toolTip().contains("Starts: Own Tool (" + own + ")"));
     QTRY_VERIFY(b.board->button(2)->toolTip().contains(
         "Starts: Installed Tool (org.example.Installed.desktop)"));
+    QTRY_COMPARE(b.board->button(3)->toolTip(), "Button 3\nName: three\nStarts: htop -d \"5 0\"");
     QTRY_VERIFY(!looks.isReading());
 
-    OpenCounter counter({installed, own});
+    OpenCounter counter({installed, own, button});
     for (int i = 0; i < 20; ++i) {
         QVERIFY(b.names->setEntry(0, QStringLiteral("name %1").arg(i)));
         toolTips.flush();
         QVERIFY(b.launcher.describe(1).contains("Own Tool"));
         QVERIFY(b.launcher.describe(2).contains("Installed Tool"));
+        QVERIFY(b.launcher.describe(3).contains("htop"));
     }
     QTest::qWait(50);
     QCOMPARE(counter.opens(), 0);

@@ -1,12 +1,19 @@
+#include "backupsmenu.h"
 #include "buttoneditor.h"
+#include "buttonentrysweep.h"
+#include "datamenu.h"
+#include "historyactions.h"
 #include "launchboard.h"
 #include "launcher.h"
 #include "launchfeedback.h"
 #include "launchtooltips.h"
+#include "listhistory.h"
 #include "listsframe.h"
+#include "liststore.h"
 #include "sloteditor.h"
 #include "slotgestures.h"
 #include "slotlist.h"
+#include "slotlisting.h"
 #include "testsupport.h"
 #include "watchdog.h"
 
@@ -47,7 +54,15 @@ struct Window {
     RecordingStarter starter;
     Launcher launcher{lists->names(), lists->launches(), &starter};
     LaunchToolTips toolTips{board, &launcher};
+    ListHistory history{lists->names(), lists->launches(), board};
+    HistoryActions historyActions{&history};
     SlotEditor editor{board, lists->names(), lists->launches()};
+    // The list files, and the Data and Backups menus that save them.
+    QTemporaryDir listFolder;
+    ListStore store{ListFiles(listFolder.path()), lists->names(), lists->launches()};
+    ButtonEntrySweep sweep{&store};
+    DataMenu *data = new DataMenu(&store, board, &host);
+    BackupsMenu *backups = new BackupsMenu(&store, &host);
 
     Window(const QStringList &names, const QStringList &launches)
     {
@@ -83,6 +98,16 @@ struct Window {
         choose(slot, "editButton");
         return host.findChild<ButtonEditor *>();
     }
+    static void trigger(const QMenu *menu, const char *item)
+    {
+        auto *action = menu->findChild<QAction *>(QLatin1String(item));
+        QVERIFY(action);
+        action->trigger();
+    }
+    void undo() { historyActions.undo()->trigger(); }
+    void redo() { historyActions.redo()->trigger(); }
+    void save() const { trigger(data, "da3"); }
+    void saveBackups() const { trigger(backups, "bu1"); }
 };
 
 QLineEdit *field(const ButtonEditor *editor, const char *name)
@@ -144,10 +169,13 @@ private slots:
     void dropOfAProgramFillsTheSlot();
     void buttonOfItsOwnEntry_data();
     void buttonOfItsOwnEntry();
-    void ownEntryEditedAndForgotten();
+    void ownEntryFileNamedAfterTheButton_data();
+    void ownEntryFileNamedAfterTheButton();
+    void ownEntryChangesAreStepsOfTheHistory();
+    void savedListsLetUnnamedEntriesGo();
+    void entryOfAnOlderNameKeepsWorking();
     void choosersFollowTheirFields();
     void iconShownWithoutWaitingForItsFile();
-    void ownEntryKeptWhileAnEntryPastPage1NamesIt();
 
 private:
     QTemporaryDir m_dir;
@@ -636,10 +664,67 @@ void TestSlotEditor::buttonOfItsOwnEntry()
     const std::optional<DesktopEntry> entry = parseDesktopEntry(QByteArrayView(contents(launch)));
     QVERIFY(entry);
     QCOMPARE(execArguments(entry->exec), (QStringList{"htop", "-d", "5 0", "100%"}));
-    QVERIFY(window.toolTip(2).contains("Starts: two (" + launch + ")"));
+    QCOMPARE(QFileInfo(launch).fileName(), "two.desktop");
+    // The tooltip tells what it runs rather than the file it lies in.
+    QCOMPARE(window.toolTip(2), "Button 2\nName: two\nStarts: htop -d \"5 0\" 100%");
 }
 
-void TestSlotEditor::ownEntryEditedAndForgotten()
+void TestSlotEditor::ownEntryFileNamedAfterTheButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("a word") << "Htop"
+                            << "Htop.desktop";
+    QTest::newRow("blanks") << "  System   Monitor 2.0 "
+                            << "System-Monitor-2.0.desktop";
+    QTest::newRow("folders") << "../../etc/passwd"
+                             << "etc-passwd.desktop";
+    QTest::newRow("a leading dot") << ".hidden"
+                                   << "hidden.desktop";
+    QTest::newRow("letters of any script") << "Café Crème 東京"
+                                           << "Café-Crème-東京.desktop";
+    QTest::newRow("separators and quotes") << "a/b\\c\"d'e$f"
+                                         << "a-b-c-d-e-f.desktop";
+    QTest::newRow("nothing to keep") << "*** !!!"
+                                     << "button.desktop";
+    QTest::newRow("no name: the button's") << ""
+                                           << "Button-2.desktop";
+    QTest::newRow("long") << QString(300, u'x') + "yz"
+                          << QString(ButtonEntry::MaxFileNameChars, u'x') + ".desktop";
+    QTest::newRow("taken: numbered") << "taken"
+                                     << "taken-3.desktop";
+}
+
+void TestSlotEditor::ownEntryFileNamedAfterTheButton()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QVERIFY(QDir().mkpath(ButtonEntry::folder()));
+    put(ButtonEntry::folder() + "/taken.desktop", "not ours to replace\n");
+    QVERIFY(QFile::link("nowhere", ButtonEntry::folder() + "/taken-2.desktop"));
+
+    Window window(Two, TwoLaunches);
+    ButtonEditor *editor = window.openEditor(2);
+    QVERIFY(editor);
+    // Pasted, as letters that no key gives are.
+    field(editor, "name")->selectAll();
+    field(editor, "name")->insert(name);
+    editor->findChild<QCheckBox *>("terminal")->setChecked(true);
+    press(editor, QDialogButtonBox::Ok);
+
+    const QString launch = window.launches().value(1);
+    QCOMPARE(window.names().value(1), name);
+    QCOMPARE(launch, ButtonEntry::folder() + u'/' + fileName);
+    QCOMPARE(window.lists->launches()->model()->index(1, 0).data().toString(), launch);
+    QVERIFY(contents(launch).contains("\nExec=/bin/two\nTerminal=true\n"));
+    QCOMPARE(contents(ButtonEntry::folder() + "/taken.desktop"), "not ours to replace\n");
+    QVERIFY(window.toolTip(2).endsWith("\nStarts: /bin/two"));
+}
+
+void TestSlotEditor::ownEntryChangesAreStepsOfTheHistory()
 {
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
@@ -648,31 +733,129 @@ void TestSlotEditor::ownEntryEditedAndForgotten()
     giveOwnEntry(window, &own);
     if (QTest::currentTestFailed())
         return;
+    const QByteArray ownText = contents(own);
+    QVERIFY(ownText.contains("\nExec=/bin/one\nTerminal=true\n"));
 
-    // Opened again, it shows what the entry holds, and OK writes the same file.
+    // Emptied and undone: the button names its entry again, and the file is there as it was.
+    window.choose(1, "emptyButton");
+    QCOMPARE(window.launches().value(0), QString());
+    QVERIFY(QFile::exists(own));
+    QCOMPARE(window.historyActions.undo()->text(), "&Undo Empty Button 1");
+    window.undo();
+    QCOMPARE(window.names().value(0), "one");
+    QCOMPARE(window.launches().value(0), own);
+    QCOMPARE(contents(own), ownText);
+    QCOMPARE(window.toolTip(1), "Button 1\nName: one\nStarts: /bin/one");
+
+    // Edited: the entry goes to a new file, and the old one stays as it was.
     ButtonEditor *editor = window.openEditor(1);
     QVERIFY(editor);
     QCOMPARE(field(editor, "launchString")->text(), "/bin/one");
     QVERIFY(editor->findChild<QCheckBox *>("terminal")->isChecked());
     retype(field(editor, "launchString"), "/bin/one --more");
+    retype(field(editor, "workingFolder"), m_dir.path());
     press(editor, QDialogButtonBox::Ok);
-    QCOMPARE(window.launches().value(0), own);
-    QVERIFY(contents(own).contains("Exec=/bin/one --more\n"));
-    QCOMPARE(QDir(ButtonEntry::folder()).entryList(QDir::Files).size(), 1);
     QTRY_VERIFY(!window.host.findChild<ButtonEditor *>());
+    const QString edited = window.launches().value(0);
+    QCOMPARE(QFileInfo(edited).fileName(), "one-2.desktop");
+    const QByteArray editedText = contents(edited);
+    QVERIFY(editedText.contains("\nExec=/bin/one --more\nPath=" + m_dir.path().toUtf8() + '\n'));
+    QCOMPARE(contents(own), ownText);
+    QCOMPARE(window.toolTip(1), "Button 1\nName: one\nStarts: /bin/one --more");
 
-    // Another button naming the same entry keeps it when the first is emptied.
-    window.editor.setSlot(2, "two", own);
-    window.choose(1, "emptyButton");
-    QCOMPARE(window.launches().value(0), QString());
-    QVERIFY(QFile::exists(own));
-    // Made plain again, the last button naming it lets it go.
-    editor = window.openEditor(2);
+    // Undone, the button starts the old entry, without the new Path=; redone, the new one.
+    window.undo();
+    QCOMPARE(window.launches().value(0), own);
+    QCOMPARE(contents(own), ownText);
+    QVERIFY(!contents(own).contains("Path="));
+    QCOMPARE(window.toolTip(1), "Button 1\nName: one\nStarts: /bin/one");
+    window.redo();
+    QCOMPARE(window.launches().value(0), edited);
+    QCOMPARE(contents(edited), editedText);
+
+    // OK with nothing changed keeps the entry's file.
+    editor = window.openEditor(1);
     QVERIFY(editor);
-    editor->findChild<QCheckBox *>("terminal")->setChecked(false);
     press(editor, QDialogButtonBox::Ok);
-    QCOMPARE(window.launches().value(1), "/bin/one --more");
+    QCOMPARE(window.launches().value(0), edited);
+    QCOMPARE(QDir(ButtonEntry::folder()).entryList(QDir::Files).size(), 2);
+}
+
+void TestSlotEditor::savedListsLetUnnamedEntriesGo()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QVERIFY(QDir().mkpath(ButtonEntry::folder()));
+    // An entry file that nothing names, as an edit never saved leaves; and a file not ours.
+    const QString stray = ButtonEntry::folder() + "/stray.desktop";
+    put(stray, "[Desktop Entry]\nType=Application\nName=stray\nExec=stray\n");
+    const QString notes = ButtonEntry::folder() + "/notes.txt";
+    put(notes, "kept\n");
+    Window window(Two, TwoLaunches);
+    QString own;
+    giveOwnEntry(window, &own);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Named by the lists alone, past page 1: entry 150 of the names.
+    QVERIFY(window.lists->names()->setEntry(149, own));
+    window.editor.empty(1);
+    window.history.clear();
+    window.save();
+    QVERIFY(!QFile::exists(stray));
+    QVERIFY(QFile::exists(notes));
+    QVERIFY(QFile::exists(own));
+    // By the backups alone.
+    window.saveBackups();
+    window.editor.empty(150);
+    window.history.clear();
+    window.save();
+    QVERIFY(QFile::exists(own));
+    // By nothing.
+    window.saveBackups();
     QVERIFY(!QFile::exists(own));
+
+    // By the history alone: undo may bring it back.
+    window.editor.setSlot(1, "one", "/bin/one");
+    giveOwnEntry(window, &own);
+    if (QTest::currentTestFailed())
+        return;
+    window.editor.empty(1);
+    window.save();
+    window.saveBackups();
+    QVERIFY(QFile::exists(own));
+    window.history.clear();
+    window.save();
+    QVERIFY(!QFile::exists(own));
+}
+
+void TestSlotEditor::entryOfAnOlderNameKeepsWorking()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QVERIFY(QDir().mkpath(ButtonEntry::folder()));
+    const QString old = ButtonEntry::folder() + "/button-1efc73f7b3b7d867.desktop";
+    const QByteArray text = "[Desktop Entry]\nType=Application\nName=two\nExec=htop -d 5\nPath=" +
+                            m_dir.path().toUtf8() + "\nNoDisplay=true\n";
+    put(old, text);
+    Window window(Two, {"/bin/one", old});
+
+    QCOMPARE(window.toolTip(2), "Button 2\nName: two\nStarts: htop -d 5");
+    QTest::mouseClick(window.board->button(2), Qt::LeftButton);
+    QCOMPARE(window.starter.started, QStringList{"htop -d 5"});
+    QCOMPARE(window.starter.options.value(0).workingFolder, m_dir.path());
+    // Saved, it stays, and --list tells what it runs.
+    window.save();
+    QCOMPARE(contents(old), text);
+    QCOMPARE(slotListing(window.store.files(), 2), "1\tone\t/bin/one\n2\ttwo\thtop -d 5\n");
+    // The editor shows what it runs; OK with nothing changed keeps its file.
+    ButtonEditor *editor = window.openEditor(2);
+    QVERIFY(editor);
+    QCOMPARE(field(editor, "launchString")->text(), "htop -d 5");
+    QCOMPARE(field(editor, "workingFolder")->text(), m_dir.path());
+    press(editor, QDialogButtonBox::Ok);
+    QCOMPARE(window.launches().value(1), old);
+    QCOMPARE(contents(old), text);
 }
 
 void TestSlotEditor::choosersFollowTheirFields()
@@ -738,33 +921,6 @@ void TestSlotEditor::iconShownWithoutWaitingForItsFile()
     const QImage image = shown->pixmap().toImage();
     QCOMPARE(shown->pixmap().deviceIndependentSize().toSize(), shown->size());
     QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::red));
-}
-
-void TestSlotEditor::ownEntryKeptWhileAnEntryPastPage1NamesIt()
-{
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    Window window(Two, TwoLaunches);
-    QString own;
-    giveOwnEntry(window, &own);
-    if (QTest::currentTestFailed())
-        return;
-
-    // Named past page 1 alone: entry 150 of the names (a name, never started) and button 120's
-    // launch string on page 2.
-    QVERIFY(window.lists->names()->setEntry(149, own));
-    window.editor.setSlot(120, "again", own);
-    window.choose(1, "emptyButton");
-    QCOMPARE(window.launches().value(0), QString());
-    QVERIFY(QFile::exists(own));
-    // Button 120 emptied, the name at entry 150 still names it.
-    window.editor.empty(120);
-    QCOMPARE(window.launches().value(119), QString());
-    QVERIFY(QFile::exists(own));
-    // Button 150 emptied too: no entry of either list names it any more.
-    window.editor.empty(150);
-    QCOMPARE(window.names().value(149), QString());
-    QVERIFY(!QFile::exists(own));
 }
 
 QTEST_MAIN(TestSlotEditor)

@@ -1,18 +1,19 @@
 #include "buttonentry.h"
 
+#include "commandline.h"
 #include "desktopentry.h"
 #include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 constexpr qint64 MaxEntrySize = 1 << 20;
+// Names tried for a new entry file before giving up: name.desktop, name-2.desktop and on.
+constexpr int MaxNumbered = 10000;
 
 // A value of the file: a backslash and the line-breaking characters escaped, and a blank at
 // either end, which a reader would trim.
@@ -35,25 +36,6 @@ QString escapedValue(const QString &value)
             escaped += c;
     }
     return escaped;
-}
-
-// One argument of Exec: quoted where it holds anything the format reserves, % always doubled.
-QString execWord(const QString &word)
-{
-    static const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    QString text = word;
-    text.replace(u'%', QStringLiteral("%%"));
-    const bool quote = text.isEmpty() || std::any_of(text.cbegin(), text.cend(),
-                                                     [](QChar c) { return Reserved.contains(c); });
-    if (!quote)
-        return text;
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    return quoted + u'"';
 }
 
 } // namespace
@@ -91,11 +73,53 @@ std::optional<ButtonEntry> ButtonEntry::read(const QString &path)
                        entry->terminal, entry->icon, entry->maximized};
 }
 
+QString ButtonEntry::commandOf(const QString &launchString)
+{
+    if (!isOwn(launchString))
+        return launchString;
+    const std::optional<ButtonEntry> own = read(launchString);
+    return own ? joinCommandLine(own->words) : launchString;
+}
+
+QString ButtonEntry::fileNameFor(const QString &name)
+{
+    QString fileName;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == u'_' || c == u'.') {
+            // A dot never starts the name: the file would be hidden, or a folder's name.
+            if (c != u'.' || !fileName.isEmpty())
+                fileName += c;
+        } else if (!fileName.isEmpty() && !fileName.endsWith(u'-')) {
+            // Blanks, slashes, controls and the like: nothing a path or a shell would read.
+            fileName += u'-';
+        }
+        if (fileName.size() >= MaxFileNameChars)
+            break;
+    }
+    fileName.truncate(MaxFileNameChars);
+    while (fileName.endsWith(u'-') || fileName.endsWith(u'.'))
+        fileName.chop(1);
+    return fileName.isEmpty() ? QStringLiteral("button") : fileName;
+}
+
+int ButtonEntry::removeUnused(const std::function<bool(const QString &)> &used)
+{
+    const QDir dir(folder());
+    int removed = 0;
+    for (const QString &fileName :
+         dir.entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::System)) {
+        const QString path = dir.filePath(fileName);
+        if (!used(path) && QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
 QByteArray ButtonEntry::text() const
 {
     QStringList exec;
     for (const QString &word : words)
-        exec.append(execWord(word));
+        exec.append(execQuoted(word));
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     text += QStringLiteral("Name=%1\n").arg(escapedValue(name));
     text += QStringLiteral("Exec=%1\n").arg(escapedValue(exec.join(u' ')));
@@ -112,31 +136,36 @@ QByteArray ButtonEntry::text() const
     return text.toUtf8();
 }
 
-QString ButtonEntry::write(const QString &path, QString *error) const
+QString ButtonEntry::write(QString *error) const
 {
-    QString target = path;
-    if (target.isEmpty()) {
-        if (!QDir().mkpath(folder())) {
-            *error = QObject::tr("The folder %1 cannot be made.").arg(folder());
+    if (!QDir().mkpath(folder())) {
+        *error = QObject::tr("The folder %1 cannot be made.").arg(folder());
+        return {};
+    }
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString base = QDir(folder()).filePath(fileNameFor(name));
+    const QByteArray bytes = text();
+    for (int number = 1; number <= MaxNumbered; ++number) {
+        const QString target =
+            number == 1 ? base + QStringLiteral(".desktop")
+                        : QStringLiteral("%1-%2.desktop").arg(base, QString::number(number));
+        // Made here or not at all: a file of that name, or a link, is another entry's.
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFile::ReadOwner | QFile::WriteOwner)) {
+            const QFileInfo there(target);
+            if (there.exists() || there.isSymLink())
+                continue;
+            *error = file.errorString();
             return {};
         }
-        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        do {
-            target = QStringLiteral("%1/button-%2.desktop")
-                         .arg(folder())
-                         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        } while (QFileInfo::exists(target));
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *error = file.errorString();
+            file.remove();
+            return {};
+        }
+        return target;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return {};
-    }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray bytes = text();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return {};
-    }
-    return target;
+    *error = QObject::tr("every name for it is taken in %1").arg(folder());
+    return {};
 }

@@ -53,9 +53,11 @@ QString ButtonEntry::folder()
 
 bool ButtonEntry::isOwn(const QString &launchString)
 {
+    // Asked of every launch string shown: most end the question at their last letters.
+    if (!launchString.endsWith(QLatin1String(".desktop")))
+        return false;
     const QFileInfo file(launchString);
-    return launchString.endsWith(QLatin1String(".desktop")) && file.isAbsolute() &&
-           QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(folder());
+    return file.isAbsolute() && QDir::cleanPath(file.absolutePath()) == QDir::cleanPath(folder());
 }
 
 std::optional<ButtonEntry> ButtonEntry::read(const QString &path)

@@ -70,8 +70,10 @@ int ButtonEntrySweep::sweep(const QStringList &skipped)
     for (const QString &fileName :
          folder.entryList({QStringLiteral("*.desktop")}, QDir::Files | QDir::System))
         candidates.insert(QDir::cleanPath(folder.filePath(fileName)));
+    // The history may hold a million entries: only those that end as an entry file's name are
+    // looked up.
     const auto named = [&candidates](const QString &entry) {
-        if (!candidates.isEmpty() && ButtonEntry::isOwn(entry))
+        if (!candidates.isEmpty() && entry.endsWith(QLatin1String(".desktop")))
             candidates.remove(QDir::cleanPath(entry));
     };
     for (const SlotList *list : {m_store->names(), m_store->launches()}) {

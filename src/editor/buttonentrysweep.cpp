@@ -64,6 +64,12 @@ ButtonEntrySweep::ButtonEntrySweep(ListStore *store, QObject *parent)
 
 int ButtonEntrySweep::sweep(const QStringList &skipped)
 {
+    // The entries' folder lies beside the list files it serves. Lists kept in another folder
+    // tell nothing of what the files there name, and leave them alone.
+    const ListFiles &files = m_store->files();
+    if (QDir::cleanPath(files.folder() + QStringLiteral("/buttons")) !=
+        QDir::cleanPath(ButtonEntry::folder()))
+        return 0;
     // The folder's files first, which are few: the lists and files are searched only for them.
     QSet<QString> candidates;
     const QDir folder(ButtonEntry::folder());
@@ -82,7 +88,6 @@ int ButtonEntrySweep::sweep(const QStringList &skipped)
     }
     if (const ListHistory *history = m_store->names()->history())
         history->forEachEntry(named);
-    const ListFiles &files = m_store->files();
     for (const QString &path :
          {files.names(), files.launches(), files.backupNames(), files.backupLaunches()}) {
         if (!skipped.contains(path))

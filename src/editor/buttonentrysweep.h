@@ -7,7 +7,8 @@ class ListStore;
 /// Removes the buttons' own entry files that nothing names any more, each time the lists are
 /// saved. A file stays while either list, a step of the undo history or a list file on disk
 /// (the data pair or the backups) names it: an undo then always finds the entry it brings back,
-/// and loading any saved list finds every entry it names.
+/// and loading any saved list finds every entry it names. Only the folder beside the store's
+/// list files is swept.
 class ButtonEntrySweep : public QObject {
     Q_OBJECT
 

@@ -57,9 +57,10 @@ struct Window {
     ListHistory history{lists->names(), lists->launches(), board};
     HistoryActions historyActions{&history};
     SlotEditor editor{board, lists->names(), lists->launches()};
-    // The list files, and the Data and Backups menus that save them.
-    QTemporaryDir listFolder;
-    ListStore store{ListFiles(listFolder.path()), lists->names(), lists->launches()};
+    // The list files beside the buttons' own entries, as the window keeps them, and the Data
+    // and Backups menus that save them.
+    ListStore store{ListFiles(QFileInfo(ButtonEntry::folder()).path()), lists->names(),
+                    lists->launches()};
     ButtonEntrySweep sweep{&store};
     DataMenu *data = new DataMenu(&store, board, &host);
     BackupsMenu *backups = new BackupsMenu(&store, &host);
@@ -185,6 +186,8 @@ private:
 void TestSlotEditor::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // Whatever a test saves stays in its own folders.
+    qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
     put(path("tool"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(path("tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     put(path("notes.txt"), "not a program\n");
@@ -685,7 +688,7 @@ void TestSlotEditor::ownEntryFileNamedAfterTheButton_data()
     QTest::newRow("letters of any script") << "Café Crème 東京"
                                            << "Café-Crème-東京.desktop";
     QTest::newRow("separators and quotes") << "a/b\\c\"d'e$f"
-                                         << "a-b-c-d-e-f.desktop";
+                                           << "a-b-c-d-e-f.desktop";
     QTest::newRow("nothing to keep") << "*** !!!"
                                      << "button.desktop";
     QTest::newRow("no name: the button's") << ""
@@ -827,6 +830,17 @@ void TestSlotEditor::savedListsLetUnnamedEntriesGo()
     window.history.clear();
     window.save();
     QVERIFY(!QFile::exists(own));
+
+    // Lists kept in another folder tell nothing of what the files here name.
+    put(stray, "[Desktop Entry]\nType=Application\nName=stray\nExec=stray\n");
+    ListStore elsewhere(ListFiles(m_dir.filePath("elsewhere")), window.lists->names(),
+                        window.lists->launches());
+    ButtonEntrySweep elsewhereSweep(&elsewhere);
+    QCOMPARE(elsewhere.write(elsewhere.files().names(), elsewhere.files().launches()),
+             QStringList());
+    QVERIFY(QFile::exists(stray));
+    window.save();
+    QVERIFY(!QFile::exists(stray));
 }
 
 void TestSlotEditor::entryOfAnOlderNameKeepsWorking()

@@ -32,10 +32,15 @@ QString ButtonCommands::start(const QString &button)
                               int(SlotList::MaxEntries));
     if (slot < 1 || slot > last)
         return tr("There is no button %1: the buttons are 1 to %2").arg(button).arg(last);
+    // A click on a button without a launch string of its own starts the one selected in the
+    // launch list; from elsewhere that selection is unseen, so nothing is started.
+    Launcher *launcher = m_window->findChild<Launcher *>();
+    if (slot > launcher->launches()->count())
+        return Launcher::nothingToStart();
     // The click itself, so that the selection and the balloon are those of a click.
     QString problem;
     const QMetaObject::Connection failed =
-        connect(m_window->findChild<Launcher *>(), &Launcher::launchFailed, this,
+        connect(launcher, &Launcher::launchFailed, this,
                 [&problem](int, const QString &why) { problem = why; });
     emit m_window->board()->slotClicked(slot);
     disconnect(failed);

@@ -14,8 +14,9 @@ public:
     explicit ButtonCommands(LauncherWindow *window);
 
     /// Clicks the button that button names: its number, or the name of the first entry whose
-    /// name equals it, letter case aside. Returns why nothing was started, in words for the
-    /// user, or the empty text when the program was started or its start is under way.
+    /// name equals it, letter case aside; a button without a launch string of its own starts
+    /// nothing. Returns why nothing was started, in words for the user, or the empty text when
+    /// the program was started or its start is under way.
     QString start(const QString &button);
     /// Shows the page that page numbers. Returns why it could not, in words for the user, or
     /// the empty text.

@@ -2,21 +2,26 @@
 #include "appstyle.h"
 #include "arguments.h"
 #include "buttoncommands.h"
+#include "displaycheck.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listfiles.h"
 #include "liststore.h"
 #include "programstarter.h"
+#include "protocol.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,17 @@ QString listFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
+
+// Whether Qt will find a display for the window: without one, making the application object
+// ends the program with a message about its plugins.
+bool displayFor(int argc, char *argv[])
+{
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    return DisplayCheck::available(Arguments::qtOption(arguments, "platform"),
+                                   Arguments::qtOption(arguments, "display"));
+}
+
+constexpr char NoDisplay[] = "no display to show the window on";
 
 // Prints the buttons from the list files with no window and no display.
 int printList(int argc, char *argv[])
@@ -79,10 +95,12 @@ int tellUnansweredAtOnce(int argc, char *argv[])
 {
     std::copy(argv + 2, argv + argc + 1, argv + 1);
     --argc;
+    std::fputs("pellumo: the window that is open for these list files does not answer\n", stderr);
+    if (!displayFor(argc, argv))
+        return 1;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
     QApplication::setStyle(new AppStyle);
-    std::fputs("pellumo: the window that is open for these list files does not answer\n", stderr);
     tellUnanswered();
     return 1;
 }
@@ -111,6 +129,8 @@ int main(int argc, char *argv[])
         break;
     }
     const WindowRequest request = requestOf(invocation);
+    if (!displayFor(argc, argv))
+        return refused(QString::fromLatin1(NoDisplay));
 
     // Read before the application object takes the startup id out of the environment.
     const StartupTokens tokens = StartupTokens::fromEnvironment();
@@ -123,12 +143,11 @@ int main(int argc, char *argv[])
     QApplication::setStyle(new AppStyle);
     const QString folder = listFolder();
 
-    // One window per list folder: a later start brings it to the front and ends.
-    // The temporary folder as given: Qt's would make a relative one absolute against the
-    // current folder, which differs from start to start.
-    const QString temp = qEnvironmentVariable("TMPDIR");
-    SingleInstance instance(folder, qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                            temp.isEmpty() ? QStringLiteral("/tmp") : temp);
+    // One window per list folder: a later start brings it to the front and ends. Its folders
+    // are those the front program finds, which it must meet.
+    const Handover::Places places = Handover::placesFromEnvironment();
+    SingleInstance instance(folder, QFile::decodeName(places.runtimeFolder.c_str()),
+                            QFile::decodeName(places.cacheFolder.c_str()));
     const SingleInstance::Outcome claimed = instance.claim(tokens, request);
     switch (claimed) {
     case SingleInstance::Outcome::First:
@@ -161,6 +180,12 @@ int main(int argc, char *argv[])
                               "main", "Starting Pellumo again will open another window on the "
                                       "same lists, which may then overwrite each other: %1.")
                               .arg(instance.problem()));
+    // A button or page asked for while the lists are read waits for them, as the window's own
+    // request below does: until then, only the buttons and pages read so far are there.
+    auto *store = window.findChild<ListStore *>();
+    instance.holdButtonRequests(store->isReading());
+    QObject::connect(store, &ListStore::readingChanged, &instance,
+                     &SingleInstance::holdButtonRequests);
     // Connected once the window is up: a start that asks while the lists are still being read
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
@@ -188,7 +213,6 @@ int main(int argc, char *argv[])
 
     // A window opened for a command does it once the lists have been read whole.
     if (request.command == Handover::Command::Start || request.command == Handover::Command::Page) {
-        auto *store = window.findChild<ListStore *>();
         const auto run = [&, request] {
             const QString problem = request.command == Handover::Command::Start
                                         ? buttons->start(request.argument)

@@ -1,32 +1,26 @@
 #include "slotlisting.h"
 
 #include "buttonentry.h"
-#include "listfileformat.h"
 #include "listfiles.h"
 #include "protocol.h"
-#include "regularfile.h"
 #include "slotlist.h"
-
-#include <QFile>
 
 #include <algorithm>
 
 namespace {
 
+// The entries that the window would take from the file: read in pieces, no further than a list
+// holds, however long the file.
 QStringList entriesOf(const QString &path)
 {
-    QFile file;
-    if (!openRegularFile(file, path))
-        return {};
-    return ListFileFormat::parse(file.readAll());
+    QStringList entries;
+    scanListFile(path, [&entries](const QString &entry) { entries.append(entry); });
+    return entries;
 }
 
 QByteArray shown(const QString &field)
 {
-    const QByteArray bytes = field.toUtf8();
-    if (!field.contains(u'\t') && !field.contains(u'\n') && !field.contains(u'\r'))
-        return bytes;
-    return QByteArray::fromStdString(Handover::escaped(bytes.toStdString()));
+    return QByteArray::fromStdString(Handover::escaped(field.toStdString()));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ QString Launcher::launchSlot(int slot)
     const int position = m_launches->selection();
     QString problem;
     if (position < 0) {
-        problem = tr("Nothing is set for this button to start");
+        problem = nothingToStart();
     } else {
         const QString commandLine = m_launches->entry(position);
         // A desktop entry is started as the desktop would, with its own words, folder and name.
@@ -89,6 +89,11 @@ QString Launcher::launchSlot(int slot)
     }
     emit launchFailed(slot, problem);
     return problem;
+}
+
+QString Launcher::nothingToStart()
+{
+    return tr("Nothing is set for this button to start");
 }
 
 QString Launcher::explain(const QString &commandLine, const QStringList &words, const QString &name,

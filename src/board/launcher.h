@@ -27,6 +27,9 @@ public:
     /// that fails is told through launchFailed later.
     QString launchSlot(int slot);
 
+    /// What a launch says when there is no launch string to start.
+    static QString nothingToStart();
+
     /// What a click on slot (from 1, on any page) would do now: its name entry and the launch
     /// string that would start, or that nothing would. Long entries are cut short.
     QString describe(int slot) const;

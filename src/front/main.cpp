@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     const Handover::Places places = Handover::placesFromEnvironment();
     std::string why;
     const std::string folder =
-        Handover::privateFolder(places.runtimeFolder, places.tempFolder, &why);
+        Handover::privateFolder(places.runtimeFolder, places.cacheFolder, &why);
     if (folder.empty())
         return runWindowProgram(argv);
 

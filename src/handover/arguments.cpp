@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "protocol.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -67,8 +69,10 @@ int buttonNumber(const std::string &value)
 {
     if (!allDigits(value))
         return 0;
-    // Kept from overflowing: any number this long is out of range anyway.
-    return value.size() > 6 ? -1 : std::stoi(value);
+    // Leading zeros are no part of the number; kept from overflowing: any number this long is
+    // out of range anyway.
+    const std::string digits = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    return digits.size() > 6 ? -1 : digits.empty() ? 0 : std::stoi(digits);
 }
 
 Invocation parse(const std::vector<std::string> &arguments)
@@ -144,6 +148,13 @@ Invocation parse(const std::vector<std::string> &arguments)
             if (allDigits(value) && (number < 1 || number > ButtonCount))
                 return wrong("button " + value + " is out of range: the buttons are 1 to " +
                              std::to_string(ButtonCount));
+            // The window reads requests of a bounded size: a name that cannot reach it is
+            // refused here, where the reason can be told.
+            if (!allDigits(value) && value.size() > Handover::MaxArgument)
+                return wrong("the button name is too long: at most " +
+                             std::to_string(Handover::MaxArgument) + " bytes");
+            if (number > 0)
+                value = std::to_string(number);
         } else if (action == Invocation::Page) {
             const int number = buttonNumber(value);
             if (!allDigits(value))
@@ -151,12 +162,30 @@ Invocation parse(const std::vector<std::string> &arguments)
             if (number < 1 || number > PageCount)
                 return wrong("page " + value + " is out of range: the pages are 1 to " +
                              std::to_string(PageCount) + " at most");
+            value = std::to_string(number);
         }
         given = option;
         result.action = action;
         result.value = value;
     }
     return result;
+}
+
+std::string qtOption(const std::vector<std::string> &arguments, std::string_view name)
+{
+    std::string value;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (!argument.starts_with('-'))
+            continue;
+        const std::string_view given =
+            std::string_view(argument).substr(argument.starts_with("--") ? 2 : 1);
+        if (given == name && i + 1 < arguments.size())
+            value = arguments[++i];
+        else if (given.starts_with(name) && given.substr(name.size()).starts_with('='))
+            value = given.substr(name.size() + 1);
+    }
+    return value;
 }
 
 std::string unansweredMark(long processId)

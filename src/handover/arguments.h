@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The program's command line, read the same way by the small front program and the window.
@@ -53,6 +54,10 @@ int answerAtOnce(const Invocation &invocation);
 
 /// The button number that value names, or 0 when it is a name.
 int buttonNumber(const std::string &value);
+
+/// The value of Qt's option name ("platform", "display") in arguments, the last one given;
+/// empty when none is.
+std::string qtOption(const std::vector<std::string> &arguments, std::string_view name);
 
 /// The first argument with which the front, having waited in vain for the running window, becomes
 /// the window program, so that it says so at once instead of waiting again. It names the process,

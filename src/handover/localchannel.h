@@ -24,7 +24,8 @@ bool fits(const std::string &path);
 /// read, write or enter; why tells otherwise.
 bool isPrivateFolder(const std::string &folder, std::string *why);
 /// This user's own folder in parent, made open to this user only unless it exists, and checked
-/// as isPrivateFolder; empty, with why, when it is not private.
+/// as isPrivateFolder; empty, with why, when it is not private. Parent and the folders above it
+/// are made, open to this user only, where they are missing.
 std::string makePrivateFolder(const std::string &parent, std::string *why);
 
 /// Connects to the socket at path when it is a socket of this user's served by a process of

@@ -61,6 +61,23 @@ bool exists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
+// path and every folder above it, those that are missing made open to this user only, as the
+// first program to need a cache folder makes it.
+bool makeFolders(const std::string &path, std::string *why)
+{
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string folder = path.substr(0, end);
+        struct stat info;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST &&
+            !(::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+            *why = folder + ": " + reason(errno);
+            return false;
+        }
+        if (end == std::string::npos)
+            return true;
+    }
+}
+
 } // namespace
 
 bool available()
@@ -114,10 +131,8 @@ std::string makePrivateFolder(const std::string &parent, std::string *why)
     // Named after the user's number, which the environment cannot misstate as it can the name.
     const std::string folder =
         (parent == "/" ? std::string() : parent) + "/pellumo-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *why = folder + ": " + reason(errno);
+    if (!makeFolders(folder, why))
         return {};
-    }
     return isPrivateFolder(folder, why) ? folder : std::string();
 }
 

@@ -19,6 +19,14 @@ constexpr char CommandKey[] = "command=";
 constexpr char ArgumentKey[] = "argument=";
 constexpr char FailedAnswer[] = "failed ";
 
+// What a request holds besides its argument, at most: the first line, the command and the keys,
+// the two tokens at their longest and the empty line that ends it.
+constexpr size_t MostBesidesArgument = 16 + std::size(CommandKey) + 8 + std::size(ArgumentKey) +
+                                       std::size(TokenKey) + std::size(StartupIdKey) +
+                                       2 * MaxTokenSize + 8;
+// Escaping at most doubles the argument.
+static_assert(2 * MaxArgument + MostBesidesArgument <= MaxRequest);
+
 std::string field(const char *key, const std::string &value)
 {
     if (!acceptableToken(value))
@@ -95,8 +103,11 @@ Received decode(std::string_view bytes)
     Received received;
     const size_t end = bytes.find("\n\n");
     if (end == std::string_view::npos) {
+        // A start of this program is told that its request cannot be read, not left to guess.
         if (bytes.size() >= MaxRequest)
-            received.kind = Received::Garbage;
+            received.kind = bytes.starts_with(VersionedRequest) || bytes.starts_with(PlainRequest)
+                                ? Received::TooLong
+                                : Received::Garbage;
         return received;
     }
     const std::vector<std::string_view> all = lines(bytes.substr(0, end));
@@ -170,7 +181,7 @@ Reply ask(LocalChannel::Handle socket, const Request &request, LocalChannel::Dea
     return decodeReply(answer, request);
 }
 
-std::string privateFolder(const std::string &runtimeFolder, const std::string &tempFolder,
+std::string privateFolder(const std::string &runtimeFolder, const std::string &cacheFolder,
                           std::string *why)
 {
     // Whoever may write to the folder could answer in the window's place, or keep it from
@@ -192,9 +203,13 @@ std::string privateFolder(const std::string &runtimeFolder, const std::string &t
         else if (fitting(folder))
             return folder;
     }
-    if (!tempFolder.empty()) {
+    // Not the shared temporary folder: another user could make this user's folder there first,
+    // and so have each start open a window of its own.
+    if (cacheFolder.empty()) {
+        problems.push_back("there is no cache folder");
+    } else {
         const std::string folder =
-            LocalChannel::makePrivateFolder(LocalChannel::cleanPath(tempFolder), &problem);
+            LocalChannel::makePrivateFolder(LocalChannel::cleanPath(cacheFolder), &problem);
         if (folder.empty())
             problems.push_back(problem);
         else if (fitting(folder))
@@ -208,7 +223,10 @@ std::string privateFolder(const std::string &runtimeFolder, const std::string &t
 
 std::string serverName(const std::string &listFolder, const std::string &privateFolder)
 {
-    // A digest keeps the name short: a socket's path has room for about a hundred bytes.
+    // A digest keeps the name short: a socket's path has room for about a hundred bytes. In a
+    // private folder any good spread of names would do; SHA-256 it stays, since every version
+    // listened at this name: a start after an upgrade finds the window that is open, and is
+    // told when that window is too old for its command, instead of opening a second one.
     const std::string digest = sha256Hex(LocalChannel::resolvedPath(listFolder)).substr(0, 16);
     return (privateFolder.ends_with('/') ? privateFolder : privateFolder + '/') + "pellumo-" +
            digest;
@@ -224,10 +242,12 @@ Places placesFromEnvironment()
     }
     places.listFolder = data + "/pellumo";
     places.runtimeFolder = environment("XDG_RUNTIME_DIR");
-    // The temporary folder as given: made absolute, it would differ with the current folder.
-    places.tempFolder = environment("TMPDIR");
-    if (places.tempFolder.empty())
-        places.tempFolder = "/tmp";
+    // Only an absolute cache folder counts: a relative one would differ with the current folder.
+    places.cacheFolder = environment("XDG_CACHE_HOME");
+    if (!places.cacheFolder.starts_with('/')) {
+        const std::string home = environment("HOME");
+        places.cacheFolder = home.starts_with('/') ? home + "/.cache" : std::string();
+    }
     return places;
 }
 

@@ -23,6 +23,9 @@ inline constexpr int Version = 2;
 inline constexpr size_t MaxRequest = 8192;
 /// The longest activation token or startup id passed on.
 inline constexpr size_t MaxTokenSize = 256;
+/// The longest button name that a start hands over: escaped and with the longest tokens, its
+/// request still fits in MaxRequest.
+inline constexpr size_t MaxArgument = 3072;
 
 /// Whether value may be handed to the window system as a token: printable ASCII of at most
 /// MaxTokenSize bytes. The window system's connection breaks on a message too large for it.
@@ -56,7 +59,9 @@ struct Received {
         Understood,
         /// A request from a start of the program with a command this window does not know.
         UnknownCommand,
-        /// Not a request of this program's, or too long.
+        /// A request of this program's longer than MaxRequest.
+        TooLong,
+        /// Not a request of this program's.
         Garbage,
     };
     Kind kind = Incomplete;
@@ -68,6 +73,8 @@ Received decode(std::string_view bytes);
 inline constexpr char AnswerOk[] = "ok\n";
 inline constexpr char AnswerUnknown[] = "unknown\n";
 std::string failureAnswer(std::string_view reason);
+/// Why a request that came out TooLong is refused.
+inline constexpr char TooLongReason[] = "the request is too long";
 
 /// What a start learned from the running window.
 struct Reply {
@@ -90,19 +97,20 @@ Reply decodeReply(std::string_view answer, const Request &request);
 Reply ask(LocalChannel::Handle socket, const Request &request, LocalChannel::Deadline deadline);
 
 /// The folder for the socket: runtimeFolder when it belongs to this user alone, otherwise a
-/// folder of this user's own in tempFolder, made when missing. Empty when neither is private or
+/// folder of this user's own in cacheFolder, made when missing. Empty when neither is private or
 /// has room for the socket's name, with the reason in why.
-std::string privateFolder(const std::string &runtimeFolder, const std::string &tempFolder,
+std::string privateFolder(const std::string &runtimeFolder, const std::string &cacheFolder,
                           std::string *why);
 /// The socket's path: one per list folder, in the private folder.
 std::string serverName(const std::string &listFolder, const std::string &privateFolder);
 
-/// The list folder, the socket's folder and its temporary fallback as the program finds them
-/// in the environment, where it is started with no display.
+/// The list folder, the socket's folder and the cache folder that stands in for it, as the
+/// program finds them in the environment, where it is started with no display.
 struct Places {
     std::string listFolder;
     std::string runtimeFolder;
-    std::string tempFolder;
+    /// Empty when the environment names none.
+    std::string cacheFolder;
 };
 Places placesFromEnvironment();
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "localsocket.h"
 
@@ -61,6 +62,8 @@ struct SingleInstance::Client {
     QByteArray received;
     QSocketNotifier notifier;
     QTimer limit;
+    // A request that waits for the window to be ready for it.
+    std::optional<Handover::Request> held;
 
     explicit Client(LocalSocket::Handle handle)
         : socket(handle)
@@ -70,12 +73,12 @@ struct SingleInstance::Client {
 };
 
 SingleInstance::SingleInstance(const QString &listFolder, const QString &runtimeFolder,
-                               const QString &tempFolder, QObject *parent)
+                               const QString &cacheFolder, QObject *parent)
     : QObject(parent)
     , m_answerMs(AnswerMs)
 {
     if (LocalSocket::available()) {
-        const QString folder = privateFolder(runtimeFolder, tempFolder, &m_problem);
+        const QString folder = privateFolder(runtimeFolder, cacheFolder, &m_problem);
         if (!folder.isEmpty())
             m_name = serverName(listFolder, folder);
     }
@@ -99,12 +102,12 @@ void SingleInstance::stopListening()
     }
 }
 
-QString SingleInstance::privateFolder(const QString &runtimeFolder, const QString &tempFolder,
+QString SingleInstance::privateFolder(const QString &runtimeFolder, const QString &cacheFolder,
                                       QString *why)
 {
     std::string problem;
     const std::string folder =
-        Handover::privateFolder(encoded(runtimeFolder), encoded(tempFolder), &problem);
+        Handover::privateFolder(encoded(runtimeFolder), encoded(cacheFolder), &problem);
     *why = QString::fromLocal8Bit(problem);
     return decoded(folder);
 }
@@ -223,6 +226,9 @@ void SingleInstance::answer(Client *client)
         drop(client);
         return;
     }
+    // Whatever follows a whole request is not read.
+    if (client->held)
+        return;
     client->received += more;
     const Handover::Received received = Handover::decode(
         std::string_view(client->received.constData(), size_t(client->received.size())));
@@ -230,6 +236,10 @@ void SingleInstance::answer(Client *client)
     case Handover::Received::Incomplete:
         return;
     case Handover::Received::Garbage:
+        drop(client);
+        return;
+    case Handover::Received::TooLong:
+        LocalSocket::send(client->socket, Handover::failureAnswer(Handover::TooLongReason), 1000);
         drop(client);
         return;
     case Handover::Received::UnknownCommand:
@@ -240,6 +250,19 @@ void SingleInstance::answer(Client *client)
         break;
     }
     const Handover::Request &request = received.request;
+    const bool aboutButtons =
+        request.command == Handover::Command::Start || request.command == Handover::Command::Page;
+    if (aboutButtons && m_handler && m_holding) {
+        // The start that sent it waits for the answer; it is not dropped for its silence.
+        client->held = request;
+        client->limit.stop();
+        return;
+    }
+    respond(client, request);
+}
+
+void SingleInstance::respond(Client *client, const Handover::Request &request)
+{
     const StartupTokens tokens{QByteArray::fromStdString(request.activationToken),
                                QByteArray::fromStdString(request.startupId)};
     if (request.command == Handover::Command::Activate) {
@@ -260,11 +283,36 @@ void SingleInstance::answer(Client *client)
     drop(client);
 }
 
+void SingleInstance::holdButtonRequests(bool held)
+{
+    if (held == m_holding)
+        return;
+    m_holding = held;
+    // Later: the window is told that it is ready from inside its own work.
+    if (!held)
+        QTimer::singleShot(0, this, &SingleInstance::releaseHeld);
+}
+
+void SingleInstance::releaseHeld()
+{
+    // In the order they came, looked for afresh each time: doing one may let the event loop
+    // run, and the window start holding again.
+    while (!m_holding) {
+        const auto waiting = std::find_if(m_clients.begin(), m_clients.end(),
+                                          [](const auto &client) { return client->held; });
+        if (waiting == m_clients.end())
+            return;
+        Client *client = waiting->get();
+        respond(client, *std::exchange(client->held, std::nullopt));
+    }
+}
+
 void SingleInstance::drop(Client *client)
 {
     // Later: this may run inside the client's own notifier.
     client->notifier.setEnabled(false);
     client->limit.stop();
+    client->held.reset();
     QTimer::singleShot(0, this, [this, client] {
         std::erase_if(m_clients, [client](const auto &c) { return c.get() == client; });
         resumeListening();

@@ -60,9 +60,9 @@ public:
     };
 
     /// listFolder is the folder of the list files; the socket and its lock file go to the
-    /// privateFolder() of runtimeFolder and tempFolder.
+    /// privateFolder() of runtimeFolder and cacheFolder.
     SingleInstance(const QString &listFolder, const QString &runtimeFolder,
-                   const QString &tempFolder = {}, QObject *parent = nullptr);
+                   const QString &cacheFolder = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     /// Becomes the one instance for the list folder, or hands tokens and request to the one
@@ -77,9 +77,9 @@ public:
     void setAnswerTimeout(int ms) { m_answerMs = ms; }
 
     /// The folder for the socket: runtimeFolder when it belongs to this user alone, otherwise
-    /// a folder of this user's own in tempFolder, made when missing. Empty when neither is
+    /// a folder of this user's own in cacheFolder, made when missing. Empty when neither is
     /// private or has room for the socket's name, with the reason in why.
-    static QString privateFolder(const QString &runtimeFolder, const QString &tempFolder,
+    static QString privateFolder(const QString &runtimeFolder, const QString &cacheFolder,
                                  QString *why);
     /// The socket's path: one per list folder, in the private folder.
     static QString serverName(const QString &listFolder, const QString &privateFolder);
@@ -92,6 +92,9 @@ public:
     using RequestHandler =
         std::function<QString(const WindowRequest &request, const StartupTokens &tokens)>;
     void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+    /// While held, requests to start a button or show a page wait, as they must while the window
+    /// reads its lists; once released, those that waited are done in the order they came.
+    void holdButtonRequests(bool held);
 
 signals:
     /// A later start asked for the window to come to the front.
@@ -103,6 +106,8 @@ private:
     Outcome unguarded(const QString &problem);
     void acceptClients();
     void answer(Client *client);
+    void respond(Client *client, const Handover::Request &request);
+    void releaseHeld();
     void drop(Client *client);
     void resumeListening();
 
@@ -114,4 +119,5 @@ private:
     QTimer m_pause;
     std::vector<std::unique_ptr<Client>> m_clients;
     RequestHandler m_handler;
+    bool m_holding = false;
 };

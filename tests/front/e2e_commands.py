@@ -73,13 +73,15 @@ def command_line_table():
         lists = os.path.join(home, "pellumo")
         # A tab inside entries survives the list file; a line break cannot be in one, since each
         # line is an entry: the lone CR below starts a new one.
+        # A backslash is escaped too, so that a written "\t" and a tab read apart.
         write_list(os.path.join(lists, "list1dat.dat"),
-                   ["Editor", "Tab\there", "C:\\dir\twith tab", "Split\rname"])
+                   ["Editor", "Tab\there", "C:\\dir\twith tab", "Split\rname", "Literal \\t"])
         write_list(os.path.join(lists, "list2dat.dat"),
-                   ["gedit", "printf 'a\\tb'\tx", "xterm"])
+                   ["gedit", "printf 'a\\tb'\tx", "xterm", "run C:\\tmp"])
         listed = ("1\tEditor\tgedit\n2\tTab\\there\tprintf 'a\\\\tb'\\tx\n"
-                  "3\tC:\\\\dir\\twith tab\txterm\n4\tSplit\t\n5\tname\t\n"
-                  + "".join(f"{n}\t\t\n" for n in range(6, 89)))
+                  "3\tC:\\\\dir\\twith tab\txterm\n4\tSplit\trun C:\\\\tmp\n5\tname\t\n"
+                  "6\tLiteral \\\\t\t\n"
+                  + "".join(f"{n}\t\t\n" for n in range(7, 89)))
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None}
         rows = [
             # arguments, environment, status, output, error
@@ -103,6 +105,11 @@ def command_line_table():
             (["--toggle", "--list"], {}, 2, "",
              USAGE + "pellumo: options '--toggle' and '--list' cannot be given together\n"),
             (["stray"], {}, 2, "", USAGE + "pellumo: unexpected argument 'stray'\n"),
+            (["--start", "n" * 9000], {}, 2, "",
+             USAGE + "pellumo: the button name is too long: at most 3072 bytes\n"),
+            # With no window to hand over to, a window must open: said so without a display.
+            (["--start", "1"], no_display, 1, "", "pellumo: no display to show the window on\n"),
+            ([], no_display, 1, "", "pellumo: no display to show the window on\n"),
         ]
         # Past page 1 the listing goes as far as the longer list.
         long_home = os.path.join(session.root, "long")
@@ -116,7 +123,7 @@ def command_line_table():
         for arguments, extra, status, out_expected, err_expected in rows:
             before = set(windows())
             got_status, out, err = session.run(home, *arguments, **extra)
-            name = " ".join(arguments) + (" without a display" if extra else "")
+            name = " ".join(arguments)[:60] + (" without a display" if extra else "")
             if got_status != status:
                 fail(f"pellumo {name} ended with {got_status}, not {status}; error {err!r}")
             if callable(out_expected) and not out_expected(out) or \
@@ -156,7 +163,7 @@ def commands_against_a_running_window():
             return os.path.exists(os.path.join(marks, name))
 
         for arguments, made in [(["--start", "1"], "one"), (["--start", "web browser"], "two"),
-                                (["--start=WEB BROWSER"], "two")]:
+                                (["--start=WEB BROWSER"], "two"), (["--start", "0000001"], "one")]:
             for name in os.listdir(marks):
                 os.remove(os.path.join(marks, name))
             status, out, err = session.run(home, *arguments)
@@ -181,15 +188,18 @@ def commands_against_a_running_window():
             fail(f"pellumo --page 2: {status}, {out!r}, {err!r}")
         if active() != other_window:
             fail("pellumo --page 2 changed the active window")
-        # Button 5 has a name but no launch string: a click on it starts the launch list's
-        # selected entry, which the last start selected.
-        os.remove(os.path.join(marks, "two"))
+        # Button 5 has a name but no launch string: a click on it would start the launch list's
+        # selected entry, which a start from elsewhere cannot see; it starts nothing and says so.
+        for name in os.listdir(marks):
+            os.remove(os.path.join(marks, name))
         status, out, err = session.run(home, "--start", "selected")
-        if (status, err) != (0, "") or not wait_for("button 5 did not start the selection",
-                                                    lambda: mark("two")):
-            fail(f"pellumo --start selected: {status}, {err!r}")
-        if mark("one"):
-            fail("button 5 started the first entry, not the selected one")
+        if (status, out, err) != (1, "", "pellumo: Nothing is set for this button to start\n"):
+            fail(f"pellumo --start selected: {status}, {out!r}, {err!r}")
+        # Known to come after anything the start above might have started.
+        status, out, err = session.run(home, "--start", "1")
+        wait_for("pellumo --start 1 did not start its program", lambda: mark("one"))
+        if mark("two"):
+            fail("button 5, which has no launch string, started the selected entry")
 
         for arguments, reason in [
                 (["--start", "3"], "pellumo: Cannot start \"no-such-program-here\": "),
@@ -241,6 +251,40 @@ def window_opened_for_a_start():
     print("PASS: with no window, --start opens one in the same process and starts the button")
 
 
+def commands_during_a_read():
+    """A page or button asked for while the window still reads its full lists waits for the read:
+    the pages and buttons it names are there once the lists are."""
+    with Session() as session:
+        home = os.path.join(session.root, "home")
+        marks = os.path.join(session.root, "marks")
+        os.mkdir(marks)
+        lists = os.path.join(home, "pellumo")
+        padding = "x" * 200
+        write_list(os.path.join(lists, "list1dat.dat"),
+                   [f"Button {n} {padding}" for n in range(1, 32768)])
+        write_list(os.path.join(lists, "list2dat.dat"),
+                   [f"true {padding}" for n in range(1, 32767)] + [f"touch {marks}/last"])
+        window = session.start(home)
+        wait_for("the window did not listen", lambda: window.poll() is None and any(
+            not name.endswith(".lock") for name in os.listdir(session.runtime)), limit=LIMIT)
+        page = session.start(home, "--page", "373")
+        start = session.start(home, "--start", "32767")
+        for process, name in ((page, "--page 373"), (start, "--start 32767")):
+            try:
+                out, err = process.communicate(timeout=LIMIT)
+            except subprocess.TimeoutExpired:
+                fail(f"pellumo {name} during the read did not end within {LIMIT} s")
+            if (process.returncode, out, err) != (0, "", ""):
+                fail(f"pellumo {name} during the read: {process.returncode}, {out!r}, {err!r}")
+        wait_for("pellumo --start 32767 during the read did not start its program",
+                 lambda: os.path.exists(os.path.join(marks, "last")))
+        if window.poll() is not None:
+            fail(f"the window ended with {window.returncode}")
+    print("PASS: --page and --start sent while the window reads its full lists wait for the read, "
+          "and reach the last page and button")
+
+
 command_line_table()
 commands_against_a_running_window()
+commands_during_a_read()
 window_opened_for_a_start()

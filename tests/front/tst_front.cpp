@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ private slots:
     void anOlderWindowIsNamedAsSuch();
     void windowProgramThatCannotRun_data();
     void windowProgramThatCannotRun();
+    void withoutRuntimeFolderTheCacheFolder();
 
 private:
     // Runs program with arguments in this test's environment while this thread's event loop
@@ -111,6 +113,13 @@ void TestFront::commandsReachTheRunningWindow_data()
         << QStringList{"--start=Mail"} << "Cannot start \"mutt\": no such program" << start
         << "Mail" << 1 << QByteArray("pellumo: Cannot start \"mutt\": no such program\n");
     QTest::newRow("page") << QStringList{"--page", "2"} << "" << page << "2" << 0 << QByteArray();
+    QTest::newRow("start with leading zeros")
+        << QStringList{"--start", "0000012"} << "" << start << "12" << 0 << QByteArray();
+    // Longer than the window reads: refused before anything is sent, with the reason.
+    QTest::newRow("start by a name of 9000 bytes")
+        << QStringList{"--start", QString(9000, u'n')} << "" << start << "" << 2
+        << QByteArray("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | "
+                      "--version]\npellumo: the button name is too long: at most 3072 bytes\n");
 }
 
 void TestFront::commandsReachTheRunningWindow()
@@ -141,6 +150,11 @@ void TestFront::commandsReachTheRunningWindow()
     QCOMPARE(front.status, status);
 
     StartupTokens received;
+    if (status == 2) {
+        QCOMPARE(asked.size(), size_t(0));
+        QCOMPARE(activated.count(), 0);
+        return;
+    }
     if (command == int(Handover::Command::Activate)) {
         QCOMPARE(asked.size(), size_t(0));
         QCOMPARE(activated.count(), 1);
@@ -235,6 +249,47 @@ void TestFront::windowProgramThatCannotRun()
                  run.err.constData());
         QCOMPARE(run.out, QByteArray());
     }
+}
+
+void TestFront::withoutRuntimeFolderTheCacheFolder()
+{
+    // The window and the front meet in the user's cache folder, not in the shared temporary
+    // folder, where another user may have made this user's folder first.
+    const QString cache = m_dir->filePath("home/.cache");
+    const QString shared = m_dir->filePath("shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(QFile::setPermissions(shared, QFile::Permissions(0x7777)));
+    // Made there first by another user, as this user's own, where a second user can be played.
+    const QString taken = shared + QStringLiteral("/pellumo-%1").arg(::geteuid());
+    if (::geteuid() == 0) {
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7755)));
+        QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
+                                   {"--reuid=65534", "--regid=65534", "--clear-groups", "mkdir",
+                                    "-m", "700", taken}),
+                 0);
+    }
+    SingleInstance window(lists(), QString(), cache);
+    QCOMPARE(window.claim({}), SingleInstance::Outcome::First);
+    QVERIFY(QFileInfo(cache + QStringLiteral("/pellumo-%1").arg(::geteuid())).isDir());
+    std::vector<WindowRequest> asked;
+    window.setRequestHandler([&](const WindowRequest &request, const StartupTokens &) {
+        asked.push_back(request);
+        return QString();
+    });
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    environment.insert(QStringLiteral("TMPDIR"), shared);
+    environment.insert(QStringLiteral("HOME"), m_dir->filePath("home"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), QString());
+    const Run front = run(QStringLiteral(PELLUMO_FRONT), {"--page", "2"}, environment);
+    QCOMPARE(front.err, QByteArray());
+    QCOMPARE(front.status, 0);
+    QCOMPARE(asked.size(), size_t(1));
+    QCOMPARE(asked.front().argument, QStringLiteral("2"));
+    // Nothing was made or left in the shared folder.
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             ::geteuid() == 0 ? QStringList{QFileInfo(taken).fileName()} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFront)

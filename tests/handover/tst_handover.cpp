@@ -24,6 +24,8 @@ private slots:
     void repliesOfEveryKind();
     void escapes_data();
     void escapes();
+    void qtOptionsFound_data();
+    void qtOptionsFound();
     void digestAsQtComputesIt();
     void socketNameAsTheWindowComputesIt();
 };
@@ -86,6 +88,22 @@ void TestHandover::commandLine_data()
         << "";
     QTest::newRow("button 32768") << QStringList{"--start", "32768"} << int(Action::Wrong) << ""
                                   << "button 32768 is out of range: the buttons are 1 to 32767";
+    // A number is a number however many zeros it starts with; it is handed on without them.
+    QTest::newRow("button with leading zeros")
+        << QStringList{"--start", "0000001"} << int(Action::Start) << "1"
+        << "";
+    QTest::newRow("button 89 with 9000 leading zeros")
+        << QStringList{"--start", QString(9000, u'0') + "89"} << int(Action::Start) << "89"
+        << "";
+    QTest::newRow("button of zeros") << QStringList{"--start", "0000"} << int(Action::Wrong) << ""
+                                     << "button 0000 is out of range: the buttons are 1 to 32767";
+    // What the window reads of a request has an end: a name that cannot reach it is refused
+    // before anything is sent.
+    QTest::newRow("the longest name") << QStringList{"--start", QString(3072, u'\t')}
+                                      << int(Action::Start) << QString(3072, u'\t') << "";
+    QTest::newRow("a name of 9000 bytes")
+        << QStringList{"--start", QString(9000, u'n')} << int(Action::Wrong) << ""
+        << "the button name is too long: at most 3072 bytes";
     QTest::newRow("huge button") << QStringList{"--start", "99999999999999999999"}
                                  << int(Action::Wrong) << ""
                                  << "button 99999999999999999999 is out of range: the buttons "
@@ -98,6 +116,9 @@ void TestHandover::commandLine_data()
                             << "page 0 is out of range: the pages are 1 to 373 at most";
     QTest::newRow("the last page") << QStringList{"--page", "373"} << int(Action::Page) << "373"
                                    << "";
+    QTest::newRow("page with leading zeros")
+        << QStringList{"--page=0002"} << int(Action::Page) << "2"
+        << "";
     QTest::newRow("page 374") << QStringList{"--page", "374"} << int(Action::Wrong) << ""
                               << "page 374 is out of range: the pages are 1 to 373 at most";
     QTest::newRow("two commands") << QStringList{"--toggle", "--list"} << int(Action::Wrong) << ""
@@ -139,6 +160,9 @@ void TestHandover::requestsRoundTrip_data()
     QTest::newRow("start by awkward name")
         << int(Handover::Command::Start) << "a\nb\\n\tc=d\n\nXDG_ACTIVATION_TOKEN=x";
     QTest::newRow("page") << int(Handover::Command::Page) << "3";
+    // Every byte of the longest name escaped, with the longest tokens: still within the bound.
+    QTest::newRow("the longest name, all tabs")
+        << int(Handover::Command::Start) << QString(Handover::MaxArgument, u'\t');
 }
 
 void TestHandover::requestsRoundTrip()
@@ -149,9 +173,10 @@ void TestHandover::requestsRoundTrip()
     Handover::Request request;
     request.command = Handover::Command(command);
     request.argument = argument.toStdString();
-    request.activationToken = "token-1";
-    request.startupId = "id_TIME2";
+    request.activationToken = std::string(Handover::MaxTokenSize, 't');
+    request.startupId = std::string(Handover::MaxTokenSize, 's');
     const std::string bytes = Handover::encode(request);
+    QVERIFY(bytes.size() <= Handover::MaxRequest);
     // Arriving in pieces, it is incomplete until its end.
     QCOMPARE(Handover::decode(bytes.substr(0, bytes.size() - 1)).kind,
              Handover::Received::Incomplete);
@@ -159,8 +184,8 @@ void TestHandover::requestsRoundTrip()
     QCOMPARE(received.kind, Handover::Received::Understood);
     QCOMPARE(int(received.request.command), command);
     QCOMPARE(QString::fromStdString(received.request.argument), argument);
-    QCOMPARE(received.request.activationToken, std::string("token-1"));
-    QCOMPARE(received.request.startupId, std::string("id_TIME2"));
+    QCOMPARE(received.request.activationToken, request.activationToken);
+    QCOMPARE(received.request.startupId, request.startupId);
     // A plain start is said as every window since the first understands it.
     if (request.command == Handover::Command::Activate)
         QVERIFY(bytes.starts_with("activate\n"));
@@ -197,6 +222,14 @@ void TestHandover::olderAndNewerStarts()
     QCOMPARE(Handover::decode("hello\n\n").kind, Handover::Received::Garbage);
     QCOMPARE(Handover::decode(std::string(Handover::MaxRequest, 'x')).kind,
              Handover::Received::Garbage);
+    // A start of the program whose request is longer than the window reads is told so, not
+    // taken for another program, nor for another version.
+    const std::string overlong = "pellumo 2\ncommand=start\nargument=" + std::string(9000, 'n');
+    QCOMPARE(Handover::decode(overlong).kind, Handover::Received::TooLong);
+    const Handover::Reply refused =
+        Handover::decodeReply(Handover::failureAnswer(Handover::TooLongReason), {});
+    QCOMPARE(refused.kind, Handover::Reply::Failed);
+    QCOMPARE(refused.reason, std::string("the request is too long"));
 }
 
 void TestHandover::repliesOfEveryKind()
@@ -239,8 +272,40 @@ void TestHandover::escapes()
     QCOMPARE(QString::fromStdString(Handover::unescaped(written.toStdString())), text);
 }
 
+void TestHandover::qtOptionsFound_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+
+    QTest::newRow("none") << QStringList{"--start", "1"} << ""
+                          << "";
+    QTest::newRow("apart") << QStringList{"-platform", "offscreen", "--display", ":3"}
+                           << "offscreen"
+                           << ":3";
+    QTest::newRow("joined, the last one counts")
+        << QStringList{"--platform=xcb", "-platform=minimal"} << "minimal"
+        << "";
+    QTest::newRow("without its value") << QStringList{"--toggle", "-platform"} << ""
+                                       << "";
+}
+
+void TestHandover::qtOptionsFound()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    std::vector<std::string> given;
+    for (const QString &argument : arguments)
+        given.push_back(argument.toStdString());
+    QCOMPARE(QString::fromStdString(Arguments::qtOption(given, "platform")), platform);
+    QCOMPARE(QString::fromStdString(Arguments::qtOption(given, "display")), display);
+}
+
 void TestHandover::digestAsQtComputesIt()
 {
+    // The socket's name comes from this digest in every version: a start after an upgrade must
+    // find the window that an older one opened.
     for (const QByteArray &bytes :
          {QByteArray(), QByteArray("abc"), QByteArray(55, 'a'), QByteArray(56, 'b'),
           QByteArray(64, 'c'), QByteArray(1000, 'd'), QByteArray("/home/ü/.local/share/pellumo")}) {

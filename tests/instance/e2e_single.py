@@ -150,40 +150,61 @@ def starts_at_once_open_one_window():
 def without_private_folder_says_so():
     """Where no folder is private to the user, or its path is too long for a socket, each start
     opens its window and tells so there, once, in a message that does not block the window."""
-    setups = ["too long"]
-    if os.geteuid() == 0:
-        setups.append("taken by another user")
-    for setup in setups:
-        with Session() as session:
-            home = session.data_home("home")
-            if setup == "too long":
-                extra = {"XDG_RUNTIME_DIR": session.data_home("r" * 110),
-                         "TMPDIR": session.data_home("t" * 110)}
-                os.chmod(extra["XDG_RUNTIME_DIR"], 0o700)
-            else:
-                # Made earlier in the shared temporary folder by nobody, as this user's own.
-                shared = session.data_home("shared")
-                os.chmod(shared, 0o1777)
-                taken = os.path.join(shared, f"pellumo-{os.geteuid()}")
-                os.mkdir(taken, 0o700)
-                os.chown(taken, 65534, 65534)
-                extra = {"XDG_RUNTIME_DIR": "", "TMPDIR": shared}
-            starts = [session.start(home, **extra) for _ in range(2)]
-            for process in starts:
-                def two():
-                    if process.poll() is not None:
-                        fail(f"{setup}: a start ended with {process.returncode}")
-                    found = windows_of(process.pid)
-                    return found if len(found) == 2 else None
-                found = wait_for(f"{setup}: a window and its message did not come up", two)
-                notices = [w for w in found if "window id" in xprop("-id", hex(w), "WM_TRANSIENT_FOR")]
-                if len(notices) != 1:
-                    fail(f"{setup}: {len(notices)} messages beside the window, not 1")
-                if "_NET_WM_STATE_MODAL" in xprop("-id", hex(notices[0]), "_NET_WM_STATE"):
-                    fail(f"{setup}: the message is modal")
-            if len(session.sockets()) != 0:
-                fail(f"{setup}: sockets {session.sockets()!r} in the runtime folder")
-        print(f"PASS: {setup}: each start opens its window and says so in a message beside it")
+    with Session() as session:
+        home = session.data_home("home")
+        extra = {"XDG_RUNTIME_DIR": session.data_home("r" * 110),
+                 "XDG_CACHE_HOME": session.data_home("c" * 110)}
+        os.chmod(extra["XDG_RUNTIME_DIR"], 0o700)
+        starts = [session.start(home, **extra) for _ in range(2)]
+        for process in starts:
+            def two():
+                if process.poll() is not None:
+                    fail(f"a start ended with {process.returncode}")
+                found = windows_of(process.pid)
+                return found if len(found) == 2 else None
+            found = wait_for("a window and its message did not come up", two)
+            notices = [w for w in found if "window id" in xprop("-id", hex(w), "WM_TRANSIENT_FOR")]
+            if len(notices) != 1:
+                fail(f"{len(notices)} messages beside the window, not 1")
+            if "_NET_WM_STATE_MODAL" in xprop("-id", hex(notices[0]), "_NET_WM_STATE"):
+                fail("the message is modal")
+        if len(session.sockets()) != 0:
+            fail(f"sockets {session.sockets()!r} in the runtime folder")
+    print("PASS: too long for a socket: each start opens its window and says so in a message "
+          "beside it")
+
+
+def shared_temporary_folder_taken():
+    """Without a runtime folder, another user who made this user's folder in the shared temporary
+    folder first does not make each start open a window of its own: the socket is in the user's
+    cache folder."""
+    if os.geteuid() != 0:
+        print("SKIP: another user's folder needs root to make")
+        return
+    with Session() as session:
+        os.chmod(session.folder.name, 0o755)
+        home = session.data_home("home")
+        shared = session.data_home("shared")
+        os.chmod(shared, 0o1777)
+        taken = os.path.join(shared, f"pellumo-{os.geteuid()}")
+        subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                        "mkdir", "-m", "700", taken], check=True)
+        cache = os.path.join(session.folder.name, "cache")
+        extra = {"XDG_RUNTIME_DIR": "", "TMPDIR": shared, "XDG_CACHE_HOME": cache}
+        first = session.start(home, **extra)
+        wait_for("the first window did not come up", lambda: first.pid in windows())
+        again = session.start(home, **extra)
+        ends_with_zero(again, "a second start beside another user's folder")
+        if first.poll() is not None:
+            fail(f"the first window ended with {first.returncode}")
+        if list(windows()) != [first.pid]:
+            fail(f"windows of the processes {list(windows())!r}: a second one opened")
+        if len(windows_of(first.pid)) != 1:
+            fail("the window came with a message: a later start opens another")
+        if os.listdir(taken):
+            fail(f"the window listens in the other user's folder: {os.listdir(taken)!r}")
+    print("PASS: another user's folder in the shared temporary folder: one window, in the cache "
+          "folder")
 
 
 def hung_window_is_told():
@@ -234,4 +255,5 @@ later_start_activates()
 stale_socket_does_not_block()
 hung_window_is_told()
 without_private_folder_says_so()
+shared_temporary_folder_taken()
 starts_at_once_open_one_window()

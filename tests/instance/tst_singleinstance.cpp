@@ -23,10 +23,10 @@ namespace {
 // A later start runs its claim in a thread of its own, as it would in a process of its own, so
 // that this thread's event loop can answer it.
 SingleInstance::Outcome claimElsewhere(const QString &listFolder, const QString &runtime,
-                                       const StartupTokens &tokens, const QString &temp = {})
+                                       const StartupTokens &tokens, const QString &cache = {})
 {
     auto later = std::async(std::launch::async, [&] {
-        SingleInstance instance(listFolder, runtime, temp);
+        SingleInstance instance(listFolder, runtime, cache);
         return instance.claim(tokens);
     });
     while (later.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
@@ -122,13 +122,15 @@ private slots:
     void laterStartOnEveryPlatform_data();
     void laterStartOnEveryPlatform();
     void closingWindowLetsLaterStartsOpenTheirOwn();
+    void overlongRequestIsAnsweredSo();
+    void buttonRequestsWaitWhileHeld();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString runtime() const { return m_dir->filePath("runtime"); }
     QString lists() const { return m_dir->filePath("data/pellumo"); }
-    QString temp() const { return m_dir->filePath("tmp"); }
-    QString ownTemp() const { return temp() + QStringLiteral("/pellumo-%1").arg(::geteuid()); }
+    QString cache() const { return m_dir->filePath("home/.cache"); }
+    QString ownCache() const { return cache() + QStringLiteral("/pellumo-%1").arg(::geteuid()); }
     QString tooLong(const QString &name) const
     {
         return m_dir->filePath(name + QString(100, u'x'));
@@ -142,7 +144,7 @@ void TestSingleInstance::init()
     // Others may pass through, as through the real temporary folder; the peers run as nobody.
     QVERIFY(makeFolder(m_dir->path(), 0755));
     QVERIFY(makeFolder(runtime(), 0700));
-    QVERIFY(makeFolder(temp(), 01777));
+    QVERIFY(makeFolder(m_dir->filePath("home"), 0700));
 }
 
 void TestSingleInstance::laterStartHandsOverItsTokens_data()
@@ -283,7 +285,7 @@ void TestSingleInstance::oneSocketPerListFolder()
 void TestSingleInstance::onlyAPrivateFolder_data()
 {
     QTest::addColumn<QString>("runtimeKind");
-    QTest::addColumn<QString>("tempKind");
+    QTest::addColumn<QString>("cacheKind");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("private runtime folder") << "private"
@@ -291,37 +293,40 @@ void TestSingleInstance::onlyAPrivateFolder_data()
                                             << "runtime";
     QTest::newRow("runtime folder open to others") << "open"
                                                    << "fresh"
-                                                   << "temp";
+                                                   << "cache";
     QTest::newRow("runtime folder of another user") << "foreign"
                                                     << "fresh"
-                                                    << "temp";
+                                                    << "cache";
     QTest::newRow("runtime folder a link") << "link"
                                            << "fresh"
-                                           << "temp";
+                                           << "cache";
     QTest::newRow("runtime folder relative") << "relative"
                                              << "fresh"
-                                             << "temp";
+                                             << "cache";
     QTest::newRow("runtime folder unset") << "unset"
                                           << "fresh"
-                                          << "temp";
+                                          << "cache";
     QTest::newRow("runtime folder too long for a socket") << "too long"
                                                           << "fresh"
-                                                          << "temp";
-    QTest::newRow("own temporary folder made before") << "unset"
-                                                      << "private"
-                                                      << "temp";
-    QTest::newRow("own temporary folder open to others") << "unset"
-                                                         << "open"
-                                                         << "none";
-    QTest::newRow("own temporary folder of another user") << "unset"
-                                                          << "foreign"
-                                                          << "none";
-    QTest::newRow("own temporary folder a link") << "unset"
-                                                 << "link"
-                                                 << "none";
-    QTest::newRow("temporary folder relative") << "unset"
-                                               << "relative"
-                                               << "none";
+                                                          << "cache";
+    QTest::newRow("cache folder there before") << "unset"
+                                               << "there"
+                                               << "cache";
+    QTest::newRow("own cache folder made before") << "unset"
+                                                  << "private"
+                                                  << "cache";
+    QTest::newRow("own cache folder open to others") << "unset"
+                                                     << "open"
+                                                     << "none";
+    QTest::newRow("own cache folder of another user") << "unset"
+                                                      << "foreign"
+                                                      << "none";
+    QTest::newRow("own cache folder a link") << "unset"
+                                             << "link"
+                                             << "none";
+    QTest::newRow("cache folder relative") << "unset"
+                                           << "relative"
+                                           << "none";
     QTest::newRow("both too long for a socket") << "too long"
                                                 << "too long"
                                                 << "none";
@@ -330,9 +335,9 @@ void TestSingleInstance::onlyAPrivateFolder_data()
 void TestSingleInstance::onlyAPrivateFolder()
 {
     QFETCH(QString, runtimeKind);
-    QFETCH(QString, tempKind);
+    QFETCH(QString, cacheKind);
     QFETCH(QString, expected);
-    if ((runtimeKind == u"foreign" || tempKind == u"foreign") && ::geteuid() != 0)
+    if ((runtimeKind == u"foreign" || cacheKind == u"foreign") && ::geteuid() != 0)
         QSKIP("a folder of another user needs root to make");
 
     QVERIFY(makeFolder(m_dir->filePath("elsewhere"), 0700));
@@ -352,28 +357,31 @@ void TestSingleInstance::onlyAPrivateFolder()
         runtimeFolder = tooLong(QStringLiteral("runtime"));
         QVERIFY(makeFolder(runtimeFolder, 0700));
     }
-    QString tempFolder = temp();
-    if (tempKind == u"private") {
-        QVERIFY(makeFolder(ownTemp(), 0700));
-    } else if (tempKind == u"open") {
-        QVERIFY(makeFolder(ownTemp(), 0777));
-    } else if (tempKind == u"foreign") {
-        QVERIFY(makeFolder(ownTemp(), 0700, Nobody));
-    } else if (tempKind == u"link") {
-        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), ownTemp()));
-    } else if (tempKind == u"relative") {
-        tempFolder = QStringLiteral("tmp");
-    } else if (tempKind == u"too long") {
-        tempFolder = tooLong(QStringLiteral("tmp"));
-        QVERIFY(makeFolder(tempFolder, 01777));
+    QString cacheFolder = cache();
+    if (cacheKind == u"there") {
+        QVERIFY(makeFolder(cacheFolder, 0755));
+    } else if (cacheKind == u"private") {
+        QVERIFY(makeFolder(ownCache(), 0700));
+    } else if (cacheKind == u"open") {
+        QVERIFY(makeFolder(ownCache(), 0777));
+    } else if (cacheKind == u"foreign") {
+        QVERIFY(makeFolder(ownCache(), 0700, Nobody));
+    } else if (cacheKind == u"link") {
+        QVERIFY(makeFolder(cacheFolder, 0700));
+        QVERIFY(QFile::link(m_dir->filePath("elsewhere"), ownCache()));
+    } else if (cacheKind == u"relative") {
+        cacheFolder = QStringLiteral("cache");
+    } else if (cacheKind == u"too long") {
+        cacheFolder = tooLong(QStringLiteral("cache"));
+        QVERIFY(makeFolder(cacheFolder, 0700));
     }
 
     QString why;
-    const QString folder = SingleInstance::privateFolder(runtimeFolder, tempFolder, &why);
+    const QString folder = SingleInstance::privateFolder(runtimeFolder, cacheFolder, &why);
     if (expected == u"runtime") {
         QCOMPARE(folder, runtimeFolder);
-    } else if (expected == u"temp") {
-        QCOMPARE(folder, tempFolder + QStringLiteral("/pellumo-%1").arg(::geteuid()));
+    } else if (expected == u"cache") {
+        QCOMPARE(folder, cacheFolder + QStringLiteral("/pellumo-%1").arg(::geteuid()));
         QVERIFY(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
         QCOMPARE(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
     } else {
@@ -382,18 +390,18 @@ void TestSingleInstance::onlyAPrivateFolder()
     }
 
     // Where there is no private place, each start opens its window and says why.
-    SingleInstance first(lists(), runtimeFolder, tempFolder);
+    SingleInstance first(lists(), runtimeFolder, cacheFolder);
     if (expected == u"none") {
         QCOMPARE(first.claim({}), SingleInstance::Outcome::Unguarded);
         QCOMPARE(first.problem(), why);
-        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, tempFolder),
+        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, cacheFolder),
                  SingleInstance::Outcome::Unguarded);
         // Nothing was left in the current folder.
         QVERIFY(QDir::current().entryList({"pellumo-*"}).isEmpty());
     } else {
         QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
         QVERIFY(QFileInfo(SingleInstance::serverName(lists(), folder)).exists());
-        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, tempFolder),
+        QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, cacheFolder),
                  SingleInstance::Outcome::HandedOver);
     }
 }
@@ -403,8 +411,9 @@ void TestSingleInstance::anotherUserIsNotTrusted_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<SingleInstance::Outcome>("outcome");
 
-    // Another user made this user's folder in the shared temporary folder first.
-    QTest::newRow("own temporary folder") << "temp" << SingleInstance::Outcome::Unguarded;
+    // Another user made this user's folder in the cache folder first, as where the cache folder
+    // is open to others: not trusted, nor answered.
+    QTest::newRow("own cache folder") << "cache" << SingleInstance::Outcome::Unguarded;
     // The runtime folder named in the environment is another user's, as after su.
     QTest::newRow("runtime folder") << "runtime" << SingleInstance::Outcome::First;
     // A socket in the private folder that this user did not make.
@@ -420,10 +429,11 @@ void TestSingleInstance::anotherUserIsNotTrusted()
 
     QString runtimeFolder = runtime();
     QString listening;
-    if (place == u"temp") {
+    if (place == u"cache") {
         runtimeFolder.clear();
-        QVERIFY(makeFolder(ownTemp(), 0700, Nobody));
-        listening = SingleInstance::serverName(lists(), ownTemp());
+        QVERIFY(makeFolder(m_dir->filePath("home"), 0755));
+        QVERIFY(makeFolder(ownCache(), 0700, Nobody));
+        listening = SingleInstance::serverName(lists(), ownCache());
     } else if (place == u"runtime") {
         QVERIFY(makeFolder(runtimeFolder, 0700, Nobody));
         listening = SingleInstance::serverName(lists(), runtimeFolder);
@@ -439,10 +449,10 @@ void TestSingleInstance::anotherUserIsNotTrusted()
         QVERIFY(makeFolder(runtimeFolder, 0700));
 
     {
-        SingleInstance start(lists(), runtimeFolder, temp());
+        SingleInstance start(lists(), runtimeFolder, cache());
         QCOMPARE(start.claim({"token", "startup_TIME1"}), outcome);
         if (outcome == SingleInstance::Outcome::First)
-            QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, temp()),
+            QCOMPARE(claimElsewhere(lists(), runtimeFolder, {}, cache()),
                      SingleInstance::Outcome::HandedOver);
     }
     squatter.kill();
@@ -632,6 +642,61 @@ void TestSingleInstance::closingWindowLetsLaterStartsOpenTheirOwn()
     // Stopping twice, as the destructor does after it, is harmless.
     closing.stopListening();
     QVERIFY(QFileInfo::exists(SingleInstance::serverName(lists(), runtime())));
+}
+
+void TestSingleInstance::overlongRequestIsAnsweredSo()
+{
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    bool asked = false;
+    first.setRequestHandler([&](const WindowRequest &, const StartupTokens &) {
+        asked = true;
+        return QString();
+    });
+
+    // As a start that does not know the bound would send a name of 9000 bytes.
+    bool busy = false;
+    const LocalSocket::Handle socket = LocalSocket::connectTo(
+        SingleInstance::serverName(lists(), runtime()), QDeadlineTimer(10000), &busy);
+    QVERIFY(socket != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(
+        socket, "pellumo 2\ncommand=start\nargument=" + QByteArray(9000, 'n') + "\n\n", 10000));
+    QCOMPARE(answerTo(socket), QByteArray("failed the request is too long\n"));
+    LocalSocket::close(socket);
+    QVERIFY(!asked);
+}
+
+void TestSingleInstance::buttonRequestsWaitWhileHeld()
+{
+    SingleInstance first(lists(), runtime());
+    QCOMPARE(first.claim({}), SingleInstance::Outcome::First);
+    QSignalSpy activated(&first, &SingleInstance::activationRequested);
+    QStringList done;
+    first.setRequestHandler([&](const WindowRequest &request, const StartupTokens &) {
+        done.append(request.argument);
+        return QString();
+    });
+    first.holdButtonRequests(true);
+
+    // A page asked for while the window reads its lists waits for the end of the read...
+    bool busy = false;
+    const LocalSocket::Handle page = LocalSocket::connectTo(
+        SingleInstance::serverName(lists(), runtime()), QDeadlineTimer(10000), &busy);
+    QVERIFY(page != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(page, "pellumo 2\ncommand=page\nargument=370\n\n", 10000));
+    serve();
+    // ...while a start that only brings the window up is answered at once.
+    QCOMPARE(claimElsewhere(lists(), runtime(), {}), SingleInstance::Outcome::HandedOver);
+    QCOMPARE(activated.count(), 1);
+    serve();
+    QCOMPARE(done, QStringList());
+    QCOMPARE(LocalSocket::receive(page, 0), QByteArray());
+    QVERIFY(!closedByPeer(page));
+
+    first.holdButtonRequests(false);
+    QCOMPARE(answerTo(page), QByteArray("ok\n"));
+    QCOMPARE(done, QStringList{"370"});
+    LocalSocket::close(page);
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -29,18 +29,17 @@ fail() {
 }
 
 mkdir -p "$work/data"
-mkdir -m 1777 "$work/tmp"
-export XDG_DATA_HOME=$work/data TMPDIR=$work/tmp
+export XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 unset XDG_ACTIVATION_TOKEN DESKTOP_STARTUP_ID
 
 # The first start's own token as well.
 XDG_ACTIVATION_TOKEN=$(head -c 5000 /dev/zero | tr '\0' b) "$program" 2>"$work/first.log" &
 first=$!
-# The socket is in the runtime folder, or in the temporary folder where that is not private.
+# The socket is in the runtime folder, or in the cache folder where that is not private.
 for _ in $(seq 600); do
     # The launcher's socket is named by a hash of 16 hex digits; the compositor's own socket is
     # called pellumo-PID too, and is not the one to wait for.
-    found=$(find "$XDG_RUNTIME_DIR" "$TMPDIR" -maxdepth 2 -type s -regextype posix-extended \
+    found=$(find "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" -maxdepth 2 -type s -regextype posix-extended \
         -regex '.*/pellumo-[0-9a-f]{16}' 2>/dev/null)
     [ -n "$found" ] && break
     kill -0 "$first" 2>/dev/null || fail "the first start ended before it listened"

@@ -4,7 +4,8 @@ _pellumo()
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
     case $previous in
     --start)
-        # The buttons' names as the list files have them, and their numbers.
+        # The buttons' names as the list files have them, and their numbers; compgen expands
+        # the words, which takes off the backslash that --list writes before a backslash.
         local IFS=$'\n' names
         names=$(pellumo --list 2>/dev/null | cut -f2 | grep -v '^$')
         COMPREPLY=($(compgen -W "$names"$'\n'"$(pellumo --list 2>/dev/null | cut -f1)" -- "$current"))

@@ -93,6 +93,14 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::stopListening()
 {
+    // A start still waiting is told why, rather than left to take the silence for a window of
+    // another version.
+    for (const std::unique_ptr<Client> &client : m_clients) {
+        if (client->held)
+            LocalSocket::send(
+                client->socket,
+                Handover::failureAnswer("the window closed before its lists were read"), 100);
+    }
     m_clients.clear();
     m_pause.stop();
     if (m_server != LocalSocket::Invalid) {

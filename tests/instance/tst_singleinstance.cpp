@@ -697,6 +697,18 @@ void TestSingleInstance::buttonRequestsWaitWhileHeld()
     QCOMPARE(answerTo(page), QByteArray("ok\n"));
     QCOMPARE(done, QStringList{"370"});
     LocalSocket::close(page);
+
+    // One still waiting when the window closes is told so, not left to its silence.
+    first.holdButtonRequests(true);
+    const LocalSocket::Handle start = LocalSocket::connectTo(
+        SingleInstance::serverName(lists(), runtime()), QDeadlineTimer(10000), &busy);
+    QVERIFY(start != LocalSocket::Invalid);
+    QVERIFY(LocalSocket::send(start, "pellumo 2\ncommand=start\nargument=7\n\n", 10000));
+    serve();
+    first.stopListening();
+    QCOMPARE(answerTo(start), QByteArray("failed the window closed before its lists were read\n"));
+    QCOMPARE(done, QStringList{"370"});
+    LocalSocket::close(start);
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -7,6 +7,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../need.sh"
+need python3 cpack desktop-file-validate appstreamcli mandoc zsh file lintian rpm rpmbuild rpmlint \
+    xwininfo xprop swaymsg
 id=org.pellumo.Pellumo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,9 +61,7 @@ check "installed pellumo loads no Qt" bash -c '! ldd "$0/bin/pellumo" | grep -q 
 check "bash completion completes the options" bash -c \
     '. "$0/share/bash-completion/completions/pellumo"; COMP_WORDS=(pellumo --to); COMP_CWORD=1;
      _pellumo; [ "${COMPREPLY[*]}" = --toggle ]' "$p"
-if command -v zsh >/dev/null; then
-    check "zsh completion is read by zsh" zsh -n "$p/share/zsh/site-functions/_pellumo"
-fi
+check "zsh completion is read by zsh" zsh -n "$p/share/zsh/site-functions/_pellumo"
 check "desktop entry names its icon" grep -qx "Icon=$id" "$p/share/applications/$id.desktop"
 check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml"
 check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1.gz"

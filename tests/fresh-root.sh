@@ -82,6 +82,13 @@ trap release_root EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# Made here, and so to be removed here: nothing else is.
+mark=$root/etc/pellumo-fresh-root
+if [ -e "$root" ] && [ ! -e "$mark" ]; then
+    echo "fresh-root.sh: $root is there and was not made by this script; give another --root" >&2
+    exit 1
+fi
+
 bootstrap=0
 if [ -n "$reuse" ] && [ -x "$root/usr/bin/apt-get" ]; then
     release_root
@@ -89,7 +96,7 @@ if [ -n "$reuse" ] && [ -x "$root/usr/bin/apt-get" ]; then
     echo "== Reusing the root $root"
 else
     # A root left by an earlier run goes first, with anything still mounted in it.
-    if [ -e "$root" ]; then
+    if [ -e "$mark" ]; then
         release_root
         rm -rf --one-file-system "$root"
     fi
@@ -97,6 +104,7 @@ else
     echo "== Bootstrapping Debian 12 (minbase) into $root from $archive"
     started=$SECONDS
     mmdebstrap --quiet --variant=minbase --mode=root bookworm "$root" "${sources[@]}"
+    touch "$mark"
     bootstrap=$((SECONDS - started))
     echo "Bootstrapped in ${bootstrap} s, $(du -sh --one-file-system "$root" | cut -f1)"
 fi
@@ -110,7 +118,7 @@ git clone --quiet --no-hardlinks --no-checkout "$repository" "$root/root/pellumo
 git -C "$root/root/pellumo" checkout --quiet --detach "$revision"
 echo "== $(git -C "$root/root/pellumo" log -1 --format='%h %s' | cut -c1-100)"
 
-# What a desktop session needs of the system; /proc by the root's own processes.
+# What a desktop session needs of the system.
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
 mount --bind /dev "$root/dev"
@@ -122,7 +130,7 @@ echo "== $command (its output: $root/root/suite.log)"
 started=$SECONDS
 status=0
 # Root's login environment and nothing of this one's.
-chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=dumb \
+chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c 'cd /root/pellumo && eval "$1"' bash "$command" \
     </dev/null >"$root/root/suite.log" 2>&1 || status=$?

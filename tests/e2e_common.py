@@ -1,6 +1,9 @@
-"""What the end-to-end scripts share: failing with a reason, waiting for what a session shows,
-writing list files, and reading the X window manager's view of the windows through xprop."""
+"""What the end-to-end scripts share: failing with a reason, asking for the programs they run,
+waiting for what a session shows, writing list files, and reading the X window manager's view of
+the windows through xprop."""
+import importlib.util
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -10,6 +13,25 @@ LIMIT = 60  # seconds; generous, for a loaded machine
 
 def fail(message):
     sys.exit("FAIL: " + message)
+
+
+def need(*programs):
+    """Fails at once when one of programs (or of modules, written python3:NAME) is missing, naming
+    the Debian packages that bring it (tests/programs.txt), which scripts/test installs."""
+    table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "programs.txt")
+    with open(table, encoding="utf-8") as file:
+        packages = {words[0]: words[1:] for line in file
+                    if (words := line.split()) and not line.startswith("#")}
+    for program in programs:
+        if program not in packages:
+            fail(f"{table} names no package for {program}")
+        module = program.partition("python3:")[2]
+        if importlib.util.find_spec(module) if module else shutil.which(program):
+            continue
+        names = ("packages " if len(packages[program]) > 1 else "package ") + " and ".join(
+            packages[program])
+        fail(f"{program} is missing: install Debian's {names} (scripts/test installs what the "
+             "tests need)")
 
 
 def wait_for(what, probe, limit=LIMIT):

@@ -6,6 +6,17 @@
 # separated) in PELLUMO_SHELL_EXTENSIONS.
 set -euo pipefail
 
+if [ -z "${PELLUMO_SESSION_WORK:-}" ]; then
+    . "$(dirname "$0")/need.sh"
+    need dbus-run-session
+    case ${1:-} in
+    kwin) need kwin_wayland ;;
+    sway) need sway swaymsg setpriv ;;
+    mutter) need mutter ;;
+    gnome-shell) need gnome-shell dbus-daemon gsettings gdbus ;;
+    esac
+fi
+
 # The home and runtime folders are set before the bus starts: services it starts, such as
 # dconf's, must write into them and not into the user's own.
 if [ -z "${PELLUMO_SESSION_WORK:-}" ]; then

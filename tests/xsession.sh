@@ -6,6 +6,8 @@
 set -euo pipefail
 
 if [ -z "${PELLUMO_IN_SESSION_BUS:-}" ]; then
+    . "$(dirname "$0")/need.sh"
+    need dbus-run-session Xvfb openbox
     PELLUMO_IN_SESSION_BUS=1 exec dbus-run-session -- "$0" "$@"
 fi
 

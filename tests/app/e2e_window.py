@@ -7,7 +7,11 @@ import sys
 import tempfile
 import time
 
-import pyatspi
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_common import need  # noqa: E402
+
+need("xwininfo", "python3:pyatspi")
+import pyatspi  # noqa: E402
 
 TITLE = "Pellumo    "
 NAMES = ["Files", "Tom & Jerry", " Terminal ", "Editor, plain", ""]

@@ -2,7 +2,7 @@
 """Prints, as JSON, GLib's reading of every desktop entry file under the folders given: what it
 would start with no files or URIs, and the keys that say how the entry is shown.
 
-Exits 77 when GLib's Python bindings are missing."""
+Fails, naming the packages to install, when GLib's Python bindings are missing."""
 
 import json
 import os
@@ -15,8 +15,8 @@ try:
     gi.require_version("GLib", "2.0")
     from gi.repository import Gio, GLib
 except (ImportError, ValueError) as error:
-    print(f"GLib's Python bindings are missing: {error}", file=sys.stderr)
-    sys.exit(77)
+    sys.exit(f"FAIL: GLib's Python bindings are missing ({error}): install Debian's packages "
+             "python3-gi and gir1.2-glib-2.0 (scripts/test installs what the tests need)")
 
 
 def expanded(commandline, info, name, path):

@@ -111,11 +111,11 @@ void TestDesktopOracle::agreesWithGLib()
     glib.setProcessEnvironment(environment);
     // The system's Python, which has the system's GLib bindings.
     glib.start(QStringLiteral("/usr/bin/python3"), {QFINDTESTDATA("glibentries.py"), folder});
-    if (!glib.waitForStarted(10000))
-        QSKIP("There is no /usr/bin/python3 to run GLib's reader.");
+    QVERIFY2(glib.waitForStarted(10000),
+             "/usr/bin/python3 is missing: install Debian's package python3 (scripts/test "
+             "installs what the tests need)");
     QVERIFY(glib.waitForFinished(120000));
-    if (glib.exitCode() == 77)
-        QSKIP(glib.readAllStandardError().constData());
+    QVERIFY2(glib.exitCode() == 0, glib.readAllStandardError().constData());
     QCOMPARE(glib.exitCode(), 0);
     const QJsonArray entries = QJsonDocument::fromJson(glib.readAllStandardOutput()).array();
     QVERIFY2(entries.size() >= fewest, qPrintable(QString::number(entries.size())));

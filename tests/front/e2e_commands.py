@@ -9,8 +9,10 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, minimized, wait_for, windows, write_list  # noqa: E402
+from e2e_common import (LIMIT, active, fail, minimized, need, wait_for, windows,  # noqa: E402
+                        write_list)
 
+need("xprop")
 FRONT = sys.argv[1]
 USAGE = "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | --version]\n"
 

@@ -12,8 +12,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, fail, wait_for, write_list  # noqa: E402
+from e2e_common import LIMIT, fail, need, wait_for, write_list  # noqa: E402
 
+need("swaymsg")
 FRONT = sys.argv[1]
 
 

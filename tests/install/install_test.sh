@@ -7,6 +7,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../need.sh"
+need python3 cpack desktop-file-validate appstreamcli mandoc zsh file lintian rpm rpmbuild rpmlint \
+    xwininfo xprop swaymsg
 id=org.pellumo.Pellumo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,12 +58,13 @@ check "desktop entry toggles the window from its action" \
 check "installed pellumo finds the installed window program" \
     bash -c 'XDG_DATA_HOME="$0/none" "$0/bin/pellumo" --list | head -n1 | grep -qx "1		"' "$p"
 check "installed pellumo loads no Qt" bash -c '! ldd "$0/bin/pellumo" | grep -q Qt' "$p"
+# As the distributions want of a program: a fix to the C library reaches it without a rebuild.
+check "installed pellumo loads the shared C library" \
+    bash -c 'ldd "$0/bin/pellumo" | grep -q "libc\.so\.6 => "' "$p"
 check "bash completion completes the options" bash -c \
     '. "$0/share/bash-completion/completions/pellumo"; COMP_WORDS=(pellumo --to); COMP_CWORD=1;
      _pellumo; [ "${COMPREPLY[*]}" = --toggle ]' "$p"
-if command -v zsh >/dev/null; then
-    check "zsh completion is read by zsh" zsh -n "$p/share/zsh/site-functions/_pellumo"
-fi
+check "zsh completion is read by zsh" zsh -n "$p/share/zsh/site-functions/_pellumo"
 check "desktop entry names its icon" grep -qx "Icon=$id" "$p/share/applications/$id.desktop"
 check "AppStream file is valid" appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml"
 check "manual page is clean" mandoc -T lint -W warning "$p/share/man/man1/pellumo.1.gz"
@@ -107,6 +111,8 @@ lintian_clean() {
     ! grep '^[EW]: ' "$2" | grep -vqx 'W: pellumo: no-manual-page \[usr/libexec/pellumo-window\]'
 }
 check "lintian finds no error and no warning" lintian_clean "$deb" "$work/lintian.txt"
+check "package asks lintian to overlook nothing" bash -c '! grep -q "/lintian/overrides/" "$0"' \
+    "$work/contents"
 
 (cd "$build" && cpack -G RPM -B "$work/rpm" >/dev/null)
 rpm=$(ls "$work"/rpm/pellumo-*.rpm)
@@ -133,11 +139,7 @@ done
 # built here is never signed (the distributor signs with its own key), so that one error is
 # expected and no other.
 rpmlint_clean() {
-    # With the reasons the build gives for what it does on purpose, as a distribution's
-    # rpmlintrc beside its package recipe.
-    local reasons=()
-    [ -f "$build/pellumo.rpmlintrc" ] && reasons=(-r "$build/pellumo.rpmlintrc")
-    rpmlint "${reasons[@]}" "$1" >"$2" 2>&1 || true
+    rpmlint "$1" >"$2" 2>&1 || true
     cat "$2"
     ! grep ': E: ' "$2" | grep -vq ': E: no-signature$'
 }

@@ -10,8 +10,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, wait_for, windows, windows_of, xprop  # noqa: E402
+from e2e_common import LIMIT, active, fail, need, wait_for, windows, windows_of, xprop  # noqa: E402
 
+need("xprop", "ss", "import", "xdotool")
 PROGRAM = sys.argv[1]
 
 

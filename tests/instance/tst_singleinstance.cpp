@@ -1,4 +1,5 @@
 #include "localsocket.h"
+#include "programs.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -426,6 +427,8 @@ void TestSingleInstance::anotherUserIsNotTrusted()
     QFETCH(SingleInstance::Outcome, outcome);
     if (::geteuid() != 0)
         QSKIP("another user needs root to play");
+    if (!havePrograms({"setpriv"}))
+        return;
 
     QString runtimeFolder = runtime();
     QString listening;
@@ -465,6 +468,8 @@ void TestSingleInstance::anotherUserIsNotAnswered()
 {
     if (::geteuid() != 0)
         QSKIP("another user needs root to play");
+    if (!havePrograms({"setpriv"}))
+        return;
 
     SingleInstance first(lists(), runtime());
     QCOMPARE(first.claim({}), SingleInstance::Outcome::First);

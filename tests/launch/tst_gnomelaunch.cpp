@@ -2,6 +2,7 @@
 #include "launcher.h"
 #include "mutterpointer.h"
 #include "placementnoticebox.h"
+#include "programs.h"
 #include "programstarter.h"
 #include "slotlist.h"
 #include "windowreport.h"
@@ -119,6 +120,8 @@ void TestGnomeLaunch::initTestCase()
     if (QGuiApplication::platformName() != "wayland" ||
         qgetenv("PELLUMO_COMPOSITOR") != "gnome-shell")
         QFAIL("this test needs GNOME Shell: run it through tests/waylandsession.sh gnome-shell");
+    if (!havePrograms({"gdbus"}))
+        return;
     QVERIFY(m_dir.isValid());
     // Programs started through a shell are orphaned when it ends; this process reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);

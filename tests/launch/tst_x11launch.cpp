@@ -4,6 +4,7 @@
 #include "slotlist.h"
 
 #include "childprocesses.h"
+#include "programs.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -113,6 +114,8 @@ void TestX11Launch::initTestCase()
 {
     if (QGuiApplication::platformName() != "xcb")
         QFAIL("this test needs an X server: run it through tests/xsession.sh");
+    if (!havePrograms({"xwininfo", "xprop", "xdotool"}))
+        return;
     // Programs started through a shell are orphaned when it ends; this process reaps them.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     m_starter = createProgramStarter();

@@ -15,15 +15,11 @@ if [ "${1:-}" = --in-session ]; then
 fi
 
 mingw=$1 source=$2 work=$3
-if [ -z "$mingw" ] || [ ! -x "$mingw" ]; then
-    echo "x86_64-w64-mingw32-g++ is missing: nothing to build the Windows programs with" >&2
-    exit 77
-fi
+. "$source/tests/need.sh"
 export PATH="/usr/lib/wine:$PATH"
-if ! command -v wine64 >/dev/null; then
-    echo "wine64 is missing (Debian's wine64 package; scripts/test installs it)" >&2
-    exit 1
-fi
+need x86_64-w64-mingw32-g++ wine64
+# Found now when the build was configured without it.
+[ -x "$mingw" ] || mingw=$(command -v x86_64-w64-mingw32-g++)
 
 mkdir -p "$work"
 # One run at a time per prefix.

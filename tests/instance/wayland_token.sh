@@ -40,7 +40,7 @@ for _ in $(seq 600); do
     # The launcher's socket is named by a hash of 16 hex digits; the compositor's own socket is
     # called pellumo-PID too, and is not the one to wait for.
     found=$(find "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" -maxdepth 2 -type s -regextype posix-extended \
-        -regex '.*/pellumo-[0-9a-f]{16}' 2>/dev/null)
+        -regex '.*/pellumo-[0-9a-f]{16}' 2>/dev/null || true)
     [ -n "$found" ] && break
     kill -0 "$first" 2>/dev/null || fail "the first start ended before it listened"
     sleep 0.1

@@ -4,6 +4,7 @@
 #include "launchboard.h"
 #include "launcher.h"
 #include "launcherwindow.h"
+#include "pagekeeper.h"
 #include "slotlist.h"
 
 ButtonCommands::ButtonCommands(LauncherWindow *window)
@@ -13,7 +14,7 @@ ButtonCommands::ButtonCommands(LauncherWindow *window)
 
 int ButtonCommands::buttonNamed(const QString &name) const
 {
-    const SlotList *names = m_window->findChild<Launcher *>()->names();
+    const SlotList *names = m_window->launcher()->names();
     for (int position = 0; position < names->count(); ++position) {
         if (names->entry(position).compare(name, Qt::CaseInsensitive) == 0)
             return position + 1;
@@ -34,7 +35,7 @@ QString ButtonCommands::start(const QString &button)
         return tr("There is no button %1: the buttons are 1 to %2").arg(button).arg(last);
     // A click on a button without a launch string of its own starts the one selected in the
     // launch list; from elsewhere that selection is unseen, so nothing is started.
-    Launcher *launcher = m_window->findChild<Launcher *>();
+    Launcher *launcher = m_window->launcher();
     if (slot > launcher->launches()->count())
         return Launcher::nothingToStart();
     // The click itself, so that the selection and the balloon are those of a click.
@@ -54,6 +55,6 @@ QString ButtonCommands::showPage(const QString &page)
     const int pages = m_window->board()->pageCount();
     if (!number || shown < 1 || shown > pages)
         return tr("There is no page %1: the pages are 1 to %2").arg(page).arg(pages);
-    m_window->showPage(shown);
+    m_window->pages()->showPage(shown);
     return {};
 }

@@ -7,11 +7,13 @@
 #include "launcherwindow.h"
 #include "listfiles.h"
 #include "liststore.h"
+#include "pagekeeper.h"
 #include "programstarter.h"
 #include "protocol.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
+#include "windownotices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -171,18 +173,19 @@ int main(int argc, char *argv[])
     window.keepPlaceIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                        QStringLiteral("/window.ini"));
     auto *buttons = new ButtonCommands(&window);
-    window.rememberPageIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                          QStringLiteral("/page"));
+    window.pages()->rememberIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                               QStringLiteral("/page"));
     window.startup();
     window.showCentred();
     if (claimed == SingleInstance::Outcome::Unguarded)
-        window.showNotice(QCoreApplication::translate(
-                              "main", "Starting Pellumo again will open another window on the "
-                                      "same lists, which may then overwrite each other: %1.")
-                              .arg(instance.problem()));
+        window.notices()->showNotice(
+            QCoreApplication::translate("main",
+                                        "Starting Pellumo again will open another window on the "
+                                        "same lists, which may then overwrite each other: %1.")
+                .arg(instance.problem()));
     // A button or page asked for while the lists are read waits for them, as the window's own
     // request below does: until then, only the buttons and pages read so far are there.
-    auto *store = window.findChild<ListStore *>();
+    ListStore *store = window.store();
     instance.holdButtonRequests(store->isReading());
     QObject::connect(store, &ListStore::readingChanged, &instance,
                      &SingleInstance::holdButtonRequests);
@@ -221,7 +224,7 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
             // The window opened for it: the reason is told where the user looks.
             if (request.command == Handover::Command::Page && !problem.isEmpty())
-                window.showNotice(problem);
+                window.notices()->showNotice(problem);
         };
         if (store->isReading()) {
             auto *once = new QObject(&window);

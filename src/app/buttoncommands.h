@@ -4,14 +4,29 @@
 #include <QString>
 
 class LauncherWindow;
+class SingleInstance;
+class WindowActivator;
+struct StartupTokens;
+struct WindowRequest;
 
-/// What a start of the program may ask of a window about its buttons: start one as a click on it
-/// does, found by number or by name on any page, or show a page.
+/// What a start of the program may ask of a window: come to the front or go down, start a
+/// button as a click on it does, found by number or by name on any page, or show a page.
 class ButtonCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit ButtonCommands(LauncherWindow *window);
+    /// activator brings window to the front and must outlive this.
+    ButtonCommands(LauncherWindow *window, WindowActivator *activator);
+
+    /// Answers the later starts that instance hands over, holding those about buttons and pages
+    /// while the lists are read.
+    void serve(SingleInstance *instance);
+    /// Does what a later start given tokens asked. Returns why it could not, in words for the
+    /// user, or the empty text.
+    QString answer(const WindowRequest &request, const StartupTokens &tokens);
+    /// Does the button or page that the window was opened for once the lists have been read
+    /// whole. Why it could not is printed, and for a page also told in the window.
+    void runAtStart(const WindowRequest &request);
 
     /// Clicks the button that button names: its number, or the name of the first entry whose
     /// name equals it, letter case aside; a button without a launch string of its own starts
@@ -25,5 +40,8 @@ public:
     int buttonNamed(const QString &name) const;
 
 private:
+    void activate(const StartupTokens &tokens);
+
     LauncherWindow *m_window;
+    WindowActivator *m_activator;
 };

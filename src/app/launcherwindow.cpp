@@ -7,6 +7,7 @@
 #include "boardkeys.h"
 #include "buttonentrysweep.h"
 #include "catalogreader.h"
+#include "closeguard.h"
 #include "datainputpanel.h"
 #include "datamenu.h"
 #include "defaultsmenu.h"
@@ -26,6 +27,7 @@
 #include "menubarfont.h"
 #include "menukeys.h"
 #include "messagebar.h"
+#include "pagekeeper.h"
 #include "placementnoticebox.h"
 #include "preloadmenu.h"
 #include "programicons.h"
@@ -35,22 +37,16 @@
 #include "slotgestures.h"
 #include "slotlist.h"
 #include "unsavedchanges.h"
-#include "windowstate.h"
+#include "windownotices.h"
+#include "windowplacement.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
-#include <QSessionManager>
-#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -82,7 +78,24 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     // The title bar shows the 32 x 32 picture; the larger ones follow the first paint.
     setWindowIcon(QIcon(QPixmap(pellumo_32)));
     setFont(Layout::defaultFont());
+    m_notices = new WindowNotices(this, Caption.trimmed());
 
+    QWidget *client = buildFrames();
+    buildLists(listFolder, client);
+    buildMenus();
+    buildLaunching(starter);
+    buildClosing();
+    buildFind();
+    connect(this, &LauncherWindow::firstPainted, this, &LauncherWindow::addLargePictures);
+    orderTabs();
+
+    m_input->entryBox()->setFocus();
+    // The entry box keeps its own undo of typing; with none left, the keys undo list edits.
+    m_historyActions->shareKeysWith(m_input->entryBox());
+}
+
+QWidget *LauncherWindow::buildFrames()
+{
     auto *client = new QWidget(this);
     client->resize(DesignSize);
     // Small screens and large scale factors get a smaller window; every control keeps its text.
@@ -91,10 +104,8 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     setCentralWidget(client);
     m_board = new LaunchBoard(client);
     m_lists = new ListsFrame(client);
-    SlotList *names = m_lists->names();
-    SlotList *launches = m_lists->launches();
-    m_board->setLists(names, launches);
-    m_input = new DataInputPanel(names, launches, client);
+    m_board->setLists(m_lists->names(), m_lists->launches());
+    m_input = new DataInputPanel(m_lists->names(), m_lists->launches(), client);
     // The window grows and shrinks; the frames and their controls keep their arrangement.
     for (QWidget *container : {client, static_cast<QWidget *>(m_board),
                                static_cast<QWidget *>(m_lists), static_cast<QWidget *>(m_input)})
@@ -105,7 +116,13 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
         Layout::drawAsDesigned(frame);
     // The menu bar's titles follow the window's size, as the controls' texts do.
     new MenuBarFont(menuBar(), client, DesignSize.width(), this);
+    return client;
+}
 
+void LauncherWindow::buildLists(const QString &listFolder, QWidget *client)
+{
+    SlotList *names = m_lists->names();
+    SlotList *launches = m_lists->launches();
     m_history = new ListHistory(names, launches, m_board, this);
     m_store = new ListStore(ListFiles(listFolder), names, launches, this);
     new ButtonEntrySweep(m_store, this);
@@ -116,18 +133,18 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     // Below the frames the client holds no control: the bar lies there first.
     m_bar->setSpare([this, client] {
         int lowest = 0;
-        for (const QWidget *frame : client->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        for (const QWidget *frame :
+             {static_cast<QWidget *>(m_board), static_cast<QWidget *>(m_lists),
+              static_cast<QWidget *>(m_input)})
             lowest = std::max(lowest, frame->geometry().bottom() + 1);
         return client->height() - lowest;
     });
-    auto *notices = new DiskNotices(m_bar, m_follower, m_history, this, Caption.trimmed());
+    auto *disk = new DiskNotices(m_bar, m_follower, m_history, this, Caption.trimmed());
     m_store->setOverwriteQuestion(
-        [notices](const QStringList &fileNames) { return notices->askOverwrite(fileNames); });
-    connect(m_follower, &ListFollower::changedOnDisk, notices, &DiskNotices::showChangedOnDisk);
-    connect(m_follower, &ListFollower::readAgainFromDisk, notices, &DiskNotices::showReadAgain);
-    connect(m_store, &ListStore::restoreFailed, this, [this](const QStringList &files) {
-        showWarning(tr("These list files could not be written back:"), files);
-    });
+        [disk](const QStringList &fileNames) { return disk->askOverwrite(fileNames); });
+    connect(m_follower, &ListFollower::changedOnDisk, disk, &DiskNotices::showChangedOnDisk);
+    connect(m_follower, &ListFollower::readAgainFromDisk, disk, &DiskNotices::showReadAgain);
+    connect(m_store, &ListStore::restoreFailed, m_notices, &WindowNotices::showRestoreFailed);
 
     // Undo and redo, by key and from the launch buttons' context menu; the menu bar stays as
     // it is.
@@ -140,9 +157,19 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_board->gestures()->menu(), &QMenu::aboutToShow, m_historyActions,
             &HistoryActions::update);
 
-    auto *data = m_data = new DataMenu(m_store, m_board, this);
+    m_data = new DataMenu(m_store, m_board, this);
+    // Every Data item may have written or deleted the list files.
+    connect(m_data, &DataMenu::filesTouched, m_changes, &UnsavedChanges::filesTouched);
+    connect(m_data, &DataMenu::filesTouched, m_follower, &ListFollower::watch);
+    connect(m_data, &DataMenu::cleared, disk, &DiskNotices::offerUndoClear);
+}
+
+void LauncherWindow::buildMenus()
+{
+    SlotList *names = m_lists->names();
+    SlotList *launches = m_lists->launches();
     auto *backups = new BackupsMenu(m_store, this);
-    menuBar()->addMenu(data);
+    menuBar()->addMenu(m_data);
     auto *defaults = new DefaultsMenu(names, launches, m_board, this);
     menuBar()->addMenu(defaults);
     auto *preload = new PreLoadMenu(names, launches, this);
@@ -155,35 +182,34 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     menuBar()->addMenu(backups);
     auto *about = new AboutMenu(QStringLiteral(PELLUMO_SUPPORT_EMAIL), this);
     menuBar()->addMenu(about);
-    // Every Data item may have written or deleted the list files.
-    for (QAction *item : data->actions()) {
-        connect(item, &QAction::triggered, m_changes, &UnsavedChanges::filesTouched);
-        connect(item, &QAction::triggered, m_follower, &ListFollower::watch);
-    }
-    m_save = data->findChild<QAction *>(QStringLiteral("da3"));
-    if (QAction *clear = data->findChild<QAction *>(QStringLiteral("da2")))
-        connect(clear, &QAction::triggered, notices, &DiskNotices::offerUndoClear);
+    connect(m_data, &DataMenu::writeFailed, m_notices, &WindowNotices::showWriteFailures);
+    connect(backups, &BackupsMenu::writeFailed, m_notices, &WindowNotices::showWriteFailures);
 
     // One letter of each title, no two alike.
     auto *keys = new MenuKeys(menuBar(), this);
-    keys->addMenu(data, 0);     // Data
+    keys->addMenu(m_data, 0);   // Data
     keys->addMenu(defaults, 2); // Defaults
     keys->addMenu(preload, 0);  // PreLoad
     keys->addMenu(backups, 0);  // Backups
     keys->addMenu(about, 0);    // About
-    keys->addShortcut(m_save, QKeySequence::Save);
+    keys->addShortcut(m_data->saveAction(), QKeySequence::Save);
+}
 
-    auto *launcher = new Launcher(names, launches, starter, this);
+void LauncherWindow::buildLaunching(ProgramStarter *starter)
+{
+    SlotList *names = m_lists->names();
+    SlotList *launches = m_lists->launches();
+    m_launcher = new Launcher(names, launches, starter, this);
     auto *feedback = new LaunchFeedback(this);
     connect(m_board, &LaunchBoard::slotClicked, feedback, &LaunchFeedback::dismiss);
-    connect(m_board, &LaunchBoard::slotClicked, launcher, &Launcher::launchSlot);
-    connect(launcher, &Launcher::launchFailed, feedback,
+    connect(m_board, &LaunchBoard::slotClicked, m_launcher, &Launcher::launchSlot);
+    connect(m_launcher, &Launcher::launchFailed, feedback,
             [this, feedback](int slot, const QString &problem) {
                 // Told at the button, or at the board when its page is no longer shown.
                 QWidget *button = m_board->buttonFor(slot);
                 feedback->showAt(button ? button : m_board, problem);
             });
-    new LaunchToolTips(m_board, launcher, this);
+    new LaunchToolTips(m_board, m_launcher, this);
     auto *placements = new PlacementNoticeBox(this);
     // The starter may outlive the window.
     starter->setNoticeHandler([placements = QPointer(placements)](const PlacementNotice &notice) {
@@ -192,10 +218,10 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     });
     // One read of the applications, on a worker, for the icons, the installed programs and the
     // app ids of the programs started.
-    auto *catalog = new CatalogReader(ApplicationCatalog::folders(), this);
-    auto *icons = new LaunchIcons(m_board, launches, catalog, this);
+    auto *catalog = m_catalog = new CatalogReader(ApplicationCatalog::folders(), this);
+    m_icons = new LaunchIcons(m_board, launches, catalog, this);
     // The tooltips name desktop entries from the entries the icons read, off this thread.
-    launcher->setEntryLooks(icons->entryLooks());
+    m_launcher->setEntryLooks(m_icons->entryLooks());
     starter->setDesktopIds([catalog = QPointer(catalog)](const QString &program) {
         return catalog && catalog->catalog() ? catalog->catalog()->desktopIdsOf(program)
                                              : QStringList();
@@ -208,53 +234,55 @@ LauncherWindow::LauncherWindow(const QString &listFolder, ProgramStarter *starte
     connect(m_store, &ListStore::readingChanged, slotEditor, &SlotEditor::setListsReading);
     m_board->gestures()->setEmptyCheck(
         [slotEditor](int slot) { return slotEditor->isEmpty(slot); });
-    connect(data, &DataMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
-    // Data, Exit has saved both lists: it closes without a question.
-    connect(data, &DataMenu::exitRequested, this, [this] {
-        m_closeWithoutAsking = true;
-        close();
-    });
-    connect(backups, &BackupsMenu::writeFailed, this, &LauncherWindow::showWriteFailures);
-    connect(m_store, &ListStore::entriesLeftOut, this, &LauncherWindow::showEntriesLeftOut);
-    connect(m_store, &ListStore::filesChanged, this, &LauncherWindow::showFilesChanged);
-    connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
-        if (!reading && m_closeAfterRead)
-            closeAfterRead(*std::exchange(m_closeAfterRead, std::nullopt));
-        else if (!reading)
-            restorePage();
-    });
-#ifndef QT_NO_SESSIONMANAGER
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &LauncherWindow::commitData);
-#endif
+}
 
-    // Tab: the entry box, the panel's buttons and options, the lists with their index boxes,
-    // then the grid as one stop.
+void LauncherWindow::buildClosing()
+{
+    m_guard = new CloseGuard(this, m_store, m_changes, m_data, m_notices, Caption.trimmed());
+    m_placement = new WindowPlacement(this, DesignSize);
+    m_pages = new PageKeeper(m_board, m_store, this);
+    connect(m_store, &ListStore::entriesLeftOut, m_notices, &WindowNotices::showEntriesLeftOut);
+    connect(m_store, &ListStore::filesChanged, m_notices, &WindowNotices::showFilesChanged);
+    connect(m_store, &ListStore::readingChanged, this, [this](bool reading) {
+        // A close that waited for the read closes the window; else the page may be due.
+        if (!reading && !m_guard->readEnded())
+            m_pages->restore();
+    });
+    // The frame is known now: a window that came out larger than the screen is refitted.
+    connect(this, &LauncherWindow::firstPainted, m_placement, &WindowPlacement::keepOnScreen);
+    connect(this, &LauncherWindow::firstPainted, m_pages, &PageKeeper::painted);
+}
+
+void LauncherWindow::buildFind()
+{
+    SlotList *names = m_lists->names();
+    SlotList *launches = m_lists->launches();
     auto *boardKeys = new BoardKeys(m_board);
     // Find folds the lists in idle time after the first paint, never before.
-    auto *finder = new SlotFinder(names, launches, this);
-    m_finder = finder;
+    auto *finder = m_finder = new SlotFinder(names, launches, this);
     connect(m_store, &ListStore::readingChanged, finder, &SlotFinder::setListsReading);
+    connect(this, &LauncherWindow::firstPainted, finder, &SlotFinder::prepareWhenIdle);
     // The desktop's words for the programs come from the catalog as read on its worker.
-    connect(catalog, &CatalogReader::changed, finder, [finder, catalog] {
+    connect(m_catalog, &CatalogReader::changed, finder, [finder, catalog = m_catalog] {
         finder->setProgramTerms([read = catalog->catalog()](const QString &launch) {
             return read ? read->searchTermsFor(launch) : QString();
         });
     });
-    FindBar::installOn(m_board, boardKeys, finder, names, launches, icons);
-    QList<QWidget *> order{m_input->entryBox()};
-    for (const char *name : {"Command89", "Command90", "Command91", "Command92", "Command93",
-                             "Command94", "Option1", "Option2"})
-        order.append(m_input->findChild<QWidget *>(QLatin1String(name)));
-    order += {names, m_lists->namesIndex(), launches, m_lists->launchesIndex()};
+    FindBar::installOn(m_board, boardKeys, finder, names, launches, m_icons);
+}
+
+void LauncherWindow::orderTabs()
+{
+    // Tab: the entry box, the panel's buttons and options, the lists with their index boxes,
+    // then the grid as one stop.
+    QList<QWidget *> order = m_input->tabOrder();
+    order +=
+        {m_lists->names(), m_lists->namesIndex(), m_lists->launches(), m_lists->launchesIndex()};
     for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot)
         order.append(m_board->button(slot));
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-
-    m_input->entryBox()->setFocus();
-    // The entry box keeps its own undo of typing; with none left, the keys undo list edits.
-    m_historyActions->shareKeysWith(m_input->entryBox());
 }
 
 QAction *LauncherWindow::undoAction() const
@@ -285,258 +313,50 @@ void LauncherWindow::readRest()
     m_board->refreshCaptions(*m_store->names());
 }
 
-void LauncherWindow::rememberPageIn(const QString &path)
-{
-    m_pageMemory = PageMemory(path);
-    m_restorePage = true;
-}
-
-void LauncherWindow::showPage(int page)
-{
-    m_restorePage = false;
-    m_board->showPage(page);
-}
-
-void LauncherWindow::restorePage()
-{
-    // The page needs the whole lists, which are read after the first paint.
-    if (!m_restorePage || !m_iconComplete || m_store->isReading())
-        return;
-    m_restorePage = false;
-    // A page chosen while the lists were read stays.
-    if (m_board->page() == 1)
-        m_board->showPage(m_pageMemory.page());
-}
-
 void LauncherWindow::showCentred()
 {
-    if (showAtKeptPlace())
-        return;
-    // Before the window is first shown its frame is not known: a title bar of a usual height
-    // stands in for it where the window system draws one, and the fit is checked again once the
-    // window is up.
-    const QString platform = QGuiApplication::platformName();
-    const bool framed =
-        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    const QMargins frame = isVisible() || !framed ? frameMargins() : QMargins(6, 38, 6, 6);
-    const QMargins menu(0, menuBar()->sizeHint().height(), 0, 0);
-    const Layout::Fit fit = Layout::fit(DesignSize, frame + menu, screen()->availableGeometry());
-    setGeometry(fit.frame.marginsRemoved(frame));
-    show();
+    m_placement->show();
 }
 
-namespace {
-
-QList<QRect> availableAreas()
+void LauncherWindow::keepPlaceIn(const QString &file)
 {
-    QList<QRect> areas;
-    // The primary screen first: a window kept without a position goes there.
-    areas.append(QGuiApplication::primaryScreen()->availableGeometry());
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            areas.append(screen->availableGeometry());
-    return areas;
-}
-
-// Wayland keeps windows' positions to itself: only the size is kept there.
-bool positionsKept()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-} // namespace
-
-bool LauncherWindow::showAtKeptPlace()
-{
-    if (m_placeFile.isEmpty())
-        return false;
-    const std::optional<WindowState::Place> kept = WindowState(m_placeFile).read();
-    if (!kept)
-        return false;
-    // The frame as assumed before the first show; checked again once the window is up.
-    const QMargins frame(6, 38, 6, 6);
-    const bool positioned = kept->positioned && positionsKept();
-    const QRect geometry = WindowState::placeOn(kept->geometry, positioned, frame, availableAreas(),
-                                                minimumSizeHint().expandedTo(minimumSize()));
-    m_placed = true;
-    setGeometry(geometry);
-    if (kept->maximized)
-        showMaximized();
-    else
-        show();
-    return true;
-}
-
-void LauncherWindow::keepPlace()
-{
-    if (m_placeFile.isEmpty())
-        return;
-    // A maximized window keeps where it goes back to as well.
-    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    WindowState state(m_placeFile);
-    // Nothing to tell the user about: the next start opens centred instead.
-    state.write({normal.isValid() ? normal : geometry(), isMaximized(), positionsKept()});
-}
-
-QMargins LauncherWindow::frameMargins() const
-{
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-void LauncherWindow::showNotice(const QString &text)
-{
-    auto *box =
-        new QMessageBox(QMessageBox::Information, Caption.trimmed(), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("notice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    m_placement->keepIn(file);
 }
 
 bool LauncherWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_iconComplete) {
-        m_iconComplete = true;
-        // The frame is known now: a window that came out larger than the screen is refitted.
-        QTimer::singleShot(0, this, &LauncherWindow::keepOnScreen);
-        QTimer::singleShot(0, this, &LauncherWindow::restorePage);
-        QTimer::singleShot(0, m_finder, &SlotFinder::prepareWhenIdle);
-        // Queued, so that the window is on the screen first: only task bars and window switchers
-        // show the larger pictures.
-        QTimer::singleShot(0, this, [this] {
-            QIcon icon = windowIcon();
-            for (const int size : {48, 64, 128})
-                icon.addPixmap(largePicture(size));
-            setWindowIcon(icon);
-        });
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Queued, so that the window is on the screen first.
+        QMetaObject::invokeMethod(
+            this, [this] { emit firstPainted(); }, Qt::QueuedConnection);
     }
     if (event->type() == QEvent::Paint && m_readRestAfterPaint) {
         m_readRestAfterPaint = false;
         QTimer::singleShot(0, this, &LauncherWindow::readRest);
     }
-    const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::Close && event->isAccepted())
-        m_pageMemory.store(m_board->page());
-    return handled;
+    return QMainWindow::event(event);
 }
 
 void LauncherWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_closeWithoutAsking) {
-        keepPlace();
-        QMainWindow::closeEvent(event);
+    if (!m_guard->mayClose()) {
+        event->ignore();
         return;
     }
-    event->ignore();
-    const Answer answer = m_changes->isModified() ? askToSave() : Answer::Discard;
-    if (answer == Answer::Cancel)
-        return;
-    if (m_store->isReading()) {
-        // Discarding stops the read at once; saving lets it end and saves what it read.
-        m_closeAfterRead = answer;
-        if (answer == Answer::Discard)
-            m_store->stopReading();
-        return;
-    }
-    if (answer == Answer::Save && !saveLists())
-        return;
     event->accept();
-    keepPlace();
+    m_placement->keep();
+    m_pages->keep();
     QMainWindow::closeEvent(event);
 }
 
-void LauncherWindow::closeAfterRead(Answer answer)
+void LauncherWindow::addLargePictures()
 {
-    if (answer == Answer::Save && !saveLists())
-        return;
-    m_closeWithoutAsking = true;
-    close();
-}
-
-LauncherWindow::Answer LauncherWindow::askToSave()
-{
-    QMessageBox box(QMessageBox::Question, Caption.trimmed(),
-                    tr("Save the changes to the button lists before closing?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-    // Enter must destroy nothing: Save can drop entries a read left out, Discard drops edits.
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
-    case QMessageBox::Save:
-        return Answer::Save;
-    case QMessageBox::Discard:
-        return Answer::Discard;
-    default:
-        return Answer::Cancel;
-    }
-}
-
-bool LauncherWindow::saveLists()
-{
-    // Data, Save is refused while a read runs, and a refused save saved nothing.
-    if (m_store->isReading()) {
-        showWarning(tr("The lists could not be saved."),
-                    {tr("They are still being read. Save them once the read has ended.")});
-        return false;
-    }
-    // Exactly what Data, Save does, its failure message included.
-    bool failed = false;
-    const auto watch = connect(m_data, &DataMenu::writeFailed, this, [&failed] { failed = true; });
-    // Not overwriting a file changed on disk leaves the window open, as a failed write does.
-    const auto declined =
-        connect(m_data, &DataMenu::writeDeclined, this, [&failed] { failed = true; });
-    if (m_save)
-        m_save->trigger();
-    disconnect(watch);
-    disconnect(declined);
-    return m_save && !failed;
-}
-
-bool LauncherWindow::askBeforeSessionEnds()
-{
-    if (!m_changes->isModified())
-        return true;
-    const Answer answer = askToSave();
-    if (answer == Answer::Cancel || (answer == Answer::Save && !saveLists()))
-        return false;
-    m_closeWithoutAsking = true;
-    return true;
-}
-
-void LauncherWindow::commitData(QSessionManager &manager)
-{
-    // A log-out: ask where the session lets programs ask; else nothing is saved, as on any
-    // close but Data, Exit.
-    if (!m_changes->isModified() || !manager.allowsInteraction())
-        return;
-    if (!askBeforeSessionEnds())
-        manager.cancel();
-    manager.release();
-}
-
-void LauncherWindow::keepOnScreen()
-{
-    if (isMaximized() || isFullScreen() || !isVisible())
-        return;
-    const QMargins frame = frameMargins();
-    if (m_placed) {
-        // Kept where the user left it, as far as the real frame lets it stay on the screen.
-        const QRect placed = WindowState::placeOn(geometry(), positionsKept(), frame,
-                                                  availableAreas(), minimumSize());
-        if (placed != geometry())
-            setGeometry(placed);
-        return;
-    }
-    // The real frame may be larger than the one assumed, or smaller, leaving room for the
-    // designed size after all.
-    const QMargins fixed = frame + QMargins(0, height() - centralWidget()->height(), 0, 0);
-    const Layout::Fit fit = Layout::fit(DesignSize, fixed, screen()->availableGeometry());
-    if (fit.frame.size() != frameGeometry().size() ||
-        !screen()->availableGeometry().contains(frameGeometry()))
-        setGeometry(fit.frame.marginsRemoved(frame));
+    // Only task bars and window switchers show the larger pictures.
+    QIcon icon = windowIcon();
+    for (const int size : {48, 64, 128})
+        icon.addPixmap(largePicture(size));
+    setWindowIcon(icon);
 }
 
 void LauncherWindow::showModified(bool modified)
@@ -544,40 +364,4 @@ void LauncherWindow::showModified(bool modified)
     // The mark follows the caption; without unsaved changes the caption is as it always was.
     setWindowTitle(modified ? Caption + QStringLiteral("[*]") : Caption);
     setWindowModified(modified);
-}
-
-void LauncherWindow::showWriteFailures(const QStringList &failures)
-{
-    showWarning(tr("The lists could not be saved."), failures);
-}
-
-void LauncherWindow::showEntriesLeftOut(const QStringList &files)
-{
-    const QString text = tr("A list holds at most %1 entries. The entries of these files that "
-                            "did not fit were left out, and saving will not keep them:")
-                             .arg(SlotList::MaxEntries);
-    showReadWarning(text, files);
-}
-
-void LauncherWindow::showFilesChanged(const QStringList &files)
-{
-    showReadWarning(tr("Another program changed these list files while they were read. The "
-                       "entries read before the change were kept, none after it:"),
-                    files);
-}
-
-void LauncherWindow::showReadWarning(const QString &text, const QStringList &details)
-{
-    // At startup the lists are read before the window shows; the message waits for it.
-    if (isVisible())
-        showWarning(text, details);
-    else
-        QTimer::singleShot(0, this, [this, text, details] { showWarning(text, details); });
-}
-
-void LauncherWindow::showWarning(const QString &text, const QStringList &details)
-{
-    QMessageBox box(QMessageBox::Warning, Caption.trimmed(), text, QMessageBox::Ok, this);
-    box.setInformativeText(details.join(u'\n'));
-    box.exec();
 }

@@ -6,12 +6,13 @@
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listfiles.h"
-#include "liststore.h"
+#include "pagekeeper.h"
 #include "programstarter.h"
 #include "protocol.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
+#include "windownotices.h"
 
 #include <QApplication>
 #include <QFile>
@@ -170,71 +171,23 @@ int main(int argc, char *argv[])
     LauncherWindow window(folder, starter.get());
     window.keepPlaceIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                        QStringLiteral("/window.ini"));
-    auto *buttons = new ButtonCommands(&window);
-    window.rememberPageIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                          QStringLiteral("/page"));
+    window.pages()->rememberIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                               QStringLiteral("/page"));
     window.startup();
     window.showCentred();
     if (claimed == SingleInstance::Outcome::Unguarded)
-        window.showNotice(QCoreApplication::translate(
-                              "main", "Starting Pellumo again will open another window on the "
-                                      "same lists, which may then overwrite each other: %1.")
-                              .arg(instance.problem()));
-    // A button or page asked for while the lists are read waits for them, as the window's own
-    // request below does: until then, only the buttons and pages read so far are there.
-    auto *store = window.findChild<ListStore *>();
-    instance.holdButtonRequests(store->isReading());
-    QObject::connect(store, &ListStore::readingChanged, &instance,
-                     &SingleInstance::holdButtonRequests);
-    // Connected once the window is up: a start that asks while the lists are still being read
+        window.notices()->showNotice(
+            QCoreApplication::translate("main",
+                                        "Starting Pellumo again will open another window on the "
+                                        "same lists, which may then overwrite each other: %1.")
+                .arg(instance.problem()));
+    // Served once the window is up: a start that asks while the lists are still being read
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     [&](const StartupTokens &asked) { activator->activate(&window, asked); });
-    instance.setRequestHandler([&](const WindowRequest &asked, const StartupTokens &given) {
-        switch (asked.command) {
-        case Handover::Command::Toggle:
-            // One key to show and hide: the window that is in front goes down.
-            if (window.isActiveWindow() && !window.isMinimized())
-                window.showMinimized();
-            else
-                activator->activate(&window, given);
-            return QString();
-        case Handover::Command::Start:
-            return buttons->start(asked.argument);
-        case Handover::Command::Page:
-            return buttons->showPage(asked.argument);
-        case Handover::Command::Activate:
-            break;
-        }
-        activator->activate(&window, given);
-        return QString();
-    });
-
+    auto *commands = new ButtonCommands(&window, activator.get());
+    commands->serve(&instance);
     // A window opened for a command does it once the lists have been read whole.
-    if (request.command == Handover::Command::Start || request.command == Handover::Command::Page) {
-        const auto run = [&, request] {
-            const QString problem = request.command == Handover::Command::Start
-                                        ? buttons->start(request.argument)
-                                        : buttons->showPage(request.argument);
-            if (!problem.isEmpty())
-                std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
-            // The window opened for it: the reason is told where the user looks.
-            if (request.command == Handover::Command::Page && !problem.isEmpty())
-                window.showNotice(problem);
-        };
-        if (store->isReading()) {
-            auto *once = new QObject(&window);
-            QObject::connect(store, &ListStore::readingChanged, once, [once, run](bool reading) {
-                if (reading)
-                    return;
-                delete once;
-                run();
-            });
-        } else {
-            QMetaObject::invokeMethod(&window, run, Qt::QueuedConnection);
-        }
-    }
+    commands->runAtStart(request);
     const int code = app.exec();
     // Whatever the window still does as it goes, a start from now on opens a window of its own.
     instance.stopListening();

@@ -83,6 +83,12 @@ DataInputPanel::DataInputPanel(SlotList *names, SlotList *launches, QWidget *par
             [this] { setCaptions(tr("Program Path")); });
 }
 
+QList<QWidget *> DataInputPanel::tabOrder() const
+{
+    return {m_entry,    m_add, m_delete,      m_edit,          m_clear,
+            m_clearAll, m_rev, m_namesOption, m_launchesOption};
+}
+
 SlotList *DataInputPanel::target() const
 {
     if (m_namesOption->isChecked())

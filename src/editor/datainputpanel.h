@@ -19,6 +19,8 @@ public:
     DataInputPanel(SlotList *names, SlotList *launches, QWidget *parent = nullptr);
 
     QLineEdit *entryBox() const { return m_entry; }
+    /// The entry box, then the panel's buttons and options, in the order Tab visits them.
+    QList<QWidget *> tabOrder() const;
 
     /// Appends the entry box's text to the chosen list and empties the box; a full list takes
     /// nothing and the text stays in the box.

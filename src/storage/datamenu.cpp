@@ -11,18 +11,19 @@ DataMenu::DataMenu(ListStore *store, LaunchBoard *board, QWidget *parent)
 {
     setObjectName(QStringLiteral("da0"));
     QList<QAction *> fileCommands;
-    const auto item = [&](const char *name, const QString &caption, void (DataMenu::*action)()) {
+    const auto item = [&](const char *name, const QString &caption, auto command) {
         QAction *added = Layout::addItem(this, name, caption);
-        if (action) {
-            connect(added, &QAction::triggered, this, action);
-            fileCommands.append(added);
-        }
+        connect(added, &QAction::triggered, this, command);
+        fileCommands.append(added);
+        return added;
     };
     item("da1", tr("Load "), &DataMenu::load);
     item("da2", tr("Clear"), &DataMenu::clear);
-    item("da3", tr("Save"), &DataMenu::save);
+    m_save = item("da3", tr("Save"), &DataMenu::save);
     item("da6", tr("UpDate"), &DataMenu::update);
-    item("da4", tr("Default"), nullptr);
+    // Default does nothing, yet the files are looked at again after it as after any item.
+    connect(Layout::addItem(this, "da4", tr("Default")), &QAction::triggered, this,
+            &DataMenu::filesTouched);
     item("da5", tr("Exit"), &DataMenu::exit);
 
     // No list file is touched while one is being read.
@@ -34,40 +35,50 @@ DataMenu::DataMenu(ListStore *store, LaunchBoard *board, QWidget *parent)
 
 void DataMenu::load()
 {
-    if (!m_store->isReading())
-        m_store->read(m_store->files().names(), m_store->files().launches(), tr("Load"));
+    if (m_store->isReading())
+        return;
+    m_store->read(m_store->files().names(), m_store->files().launches(), tr("Load"));
+    emit filesTouched();
 }
 
 void DataMenu::clear()
 {
-    if (!m_store->isReading())
-        m_store->clear();
+    if (m_store->isReading())
+        return;
+    m_store->clear();
+    emit filesTouched();
+    emit cleared();
 }
 
-void DataMenu::save()
+bool DataMenu::save()
 {
-    if (!m_store->isReading() && mayWrite())
-        report(writeBoth());
+    if (m_store->isReading())
+        return false;
+    const bool saved = mayWrite() && report(writeBoth());
+    emit filesTouched();
+    return saved;
 }
 
 void DataMenu::update()
 {
-    if (m_store->isReading() || !mayWrite())
+    if (m_store->isReading())
         return;
-    const QStringList failures = writeBoth();
-    // The captions follow the names whatever became of the writes, before any message.
-    m_board->refreshCaptions(*m_store->names());
-    report(failures);
+    if (mayWrite()) {
+        const QStringList failures = writeBoth();
+        // The captions follow the names whatever became of the writes, before any message.
+        m_board->refreshCaptions(*m_store->names());
+        report(failures);
+    }
+    emit filesTouched();
 }
 
 void DataMenu::exit()
 {
-    if (m_store->isReading() || !mayWrite())
+    if (m_store->isReading())
         return;
-    const QStringList failures = writeBoth();
-    report(failures);
-    if (failures.isEmpty())
+    if (mayWrite() && report(writeBoth()))
         emit exitRequested();
+    emit filesTouched();
 }
 
 bool DataMenu::mayWrite()
@@ -83,8 +94,10 @@ QStringList DataMenu::writeBoth() const
     return m_store->write(m_store->files().names(), m_store->files().launches());
 }
 
-void DataMenu::report(const QStringList &failures)
+bool DataMenu::report(const QStringList &failures)
 {
-    if (!failures.isEmpty())
-        emit writeFailed(failures);
+    if (failures.isEmpty())
+        return true;
+    emit writeFailed(failures);
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "listsframe.h"
 #include "liststore.h"
+#include "pagekeeper.h"
 #include "programstarter.h"
 #include "slotgestures.h"
 #include "slotlist.h"
@@ -415,7 +416,7 @@ void TestLauncherWindow::keptFilesOfAnotherKindHoldNothingUp()
     {
         LauncherWindow window(m_dir->path(), &m_starter);
         window.keepPlaceIn(config + QStringLiteral("/window.ini"));
-        window.rememberPageIn(config + QStringLiteral("/page"));
+        window.pages()->rememberIn(config + QStringLiteral("/page"));
         window.startup();
         window.showCentred();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

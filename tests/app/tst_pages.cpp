@@ -4,6 +4,7 @@
 #include "listsframe.h"
 #include "liststore.h"
 #include "pagebar.h"
+#include "pagekeeper.h"
 #include "slotgestures.h"
 #include "slotlist.h"
 
@@ -383,7 +384,7 @@ void TestPages::reopensOnThePageItClosedOn()
     {
         const auto window = open(300, 0);
         QVERIFY(window);
-        window->rememberPageIn(memory);
+        window->pages()->rememberIn(memory);
         window->board()->showPage(3);
         QVERIFY(window->close());
     }
@@ -391,7 +392,7 @@ void TestPages::reopensOnThePageItClosedOn()
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), listFile("n", 300));
     put(m_dir->filePath("list2dat.dat"), "");
     auto window = std::make_unique<LauncherWindow>(m_dir->path(), &m_starter);
-    window->rememberPageIn(memory);
+    window->pages()->rememberIn(memory);
     window->startup();
     // Before it is painted, the window shows page 1, as it always did.
     QCOMPARE(window->board()->page(), 1);

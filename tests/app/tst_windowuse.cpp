@@ -1,6 +1,7 @@
 // The window as one uses it day to day: closing it without losing edits, any size from the
 // smallest to a large screen, and the keyboard.
 
+#include "closeguard.h"
 #include "launchboard.h"
 #include "launchbutton.h"
 #include "launcherwindow.h"
@@ -421,8 +422,9 @@ void TestWindowUse::aLogOutDuringAReadSavesOrStops()
     OnceReady during([&] { return list->count() > LaunchBoard::SlotCount; },
                      [&] {
                          dropProgramOn(window, 1, "Editor");
-                         seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); },
-                                           {QMessageBox::Save, QMessageBox::Ok});
+                         seen = boxesAfter(
+                             [&] { logOut = window.closeGuard()->askBeforeSessionEnds(); },
+                             {QMessageBox::Save, QMessageBox::Ok});
                      });
     open(window);
     QTRY_VERIFY(during.ran);
@@ -437,7 +439,8 @@ void TestWindowUse::aLogOutDuringAReadSavesOrStops()
     QVERIFY(window.isWindowModified());
 
     // Once the read has ended, the same answer saves, and the session may end.
-    seen = boxesAfter([&] { logOut = window.askBeforeSessionEnds(); }, {QMessageBox::Save});
+    seen = boxesAfter([&] { logOut = window.closeGuard()->askBeforeSessionEnds(); },
+                      {QMessageBox::Save});
     QCOMPARE(logOut, std::optional<bool>(true));
     QCOMPARE(seen.size(), 1);
     const QByteArray saved = contents(m_dir->filePath("list1dat.dat"));

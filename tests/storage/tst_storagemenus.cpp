@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 QStringList numbered(const QString &prefix, int count)
@@ -83,6 +85,8 @@ private slots:
     void exitAsksToCloseOnlyAfterBothWrites();
     void fileCommandsAreRefusedDuringARead();
     void defaultDoesNothing();
+    void saveAnswersWhetherTheListsWereWritten();
+    void everyItemChosenTouchesTheFiles();
 };
 
 void TestStorageMenus::loadAppendsWithoutRefreshing()
@@ -382,6 +386,56 @@ void TestStorageMenus::defaultDoesNothing()
     QCOMPARE(s.names.entries(), QStringList{"b"});
     QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("a\r\n"));
     QCOMPARE(QDir(s.folder).entryList(QDir::Files).size(), 2);
+}
+
+void TestStorageMenus::saveAnswersWhetherTheListsWereWritten()
+{
+    Storage s;
+    QSignalSpy declined{&s.data, &DataMenu::writeDeclined};
+    s.names.append("written");
+    QVERIFY(s.data.save());
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("written\r\n"));
+
+    // Changed on disk since, and the user keeps the file: nothing written, nothing failed.
+    put(s.path("list1dat.dat"), "changed elsewhere, and longer\r\n");
+    s.store.setOverwriteQuestion([](const QStringList &) { return ListStore::Unseen::Cancel; });
+    QVERIFY(!s.data.save());
+    QCOMPARE(declined.count(), 1);
+    QCOMPARE(s.dataFailures.count(), 0);
+    QCOMPARE(contents(s.path("list1dat.dat")), QByteArray("changed elsewhere, and longer\r\n"));
+
+    s.store.setOverwriteQuestion([](const QStringList &) { return ListStore::Unseen::Overwrite; });
+    QFile::remove(s.path("list1dat.dat"));
+    QFile::remove(s.path("list2dat.dat"));
+    QVERIFY(QDir().rmdir(s.folder));
+    put(s.folder, "a plain file");
+    QVERIFY(!s.data.save());
+    QCOMPARE(s.dataFailures.count(), 1);
+
+    // Refused while a read runs.
+    QFile::remove(s.folder);
+    s.putFiles(numbered("name ", 5000), numbered("launch ", 5000));
+    std::optional<bool> savedDuringRead;
+    QTimer::singleShot(0, &s.names, [&] { savedDuringRead = s.data.save(); });
+    s.trigger("da1");
+    QCOMPARE(savedDuringRead, std::optional<bool>(false));
+    QCOMPARE(s.dataFailures.count(), 1);
+}
+
+void TestStorageMenus::everyItemChosenTouchesTheFiles()
+{
+    Storage s;
+    s.putFiles({"a"}, {"x"});
+    QSignalSpy touched{&s.data, &DataMenu::filesTouched};
+    QSignalSpy cleared{&s.data, &DataMenu::cleared};
+    int chosen = 0;
+    int clears = 0;
+    for (const char *item : {"da1", "da3", "da6", "da4", "da2", "da5"}) {
+        s.trigger(item);
+        QCOMPARE(touched.count(), ++chosen);
+        clears += QByteArray(item) == "da2";
+        QCOMPARE(cleared.count(), clears);
+    }
 }
 
 QTEST_MAIN(TestStorageMenus)

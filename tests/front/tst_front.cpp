@@ -1,5 +1,6 @@
 // The small front program against a window that this test plays: what each command sends, what
 // it prints and how it ends, and what it does when the window program cannot be run.
+#include "programs.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -262,6 +263,8 @@ void TestFront::withoutRuntimeFolderTheCacheFolder()
     // Made there first by another user, as this user's own, where a second user can be played.
     const QString taken = shared + QStringLiteral("/pellumo-%1").arg(::geteuid());
     if (::geteuid() == 0) {
+        if (!havePrograms({"setpriv"}))
+            return;
         QVERIFY(QFile::setPermissions(m_dir->path(), QFile::Permissions(0x7755)));
         QCOMPARE(QProcess::execute(QStringLiteral("setpriv"),
                                    {"--reuid=65534", "--regid=65534", "--clear-groups", "mkdir",

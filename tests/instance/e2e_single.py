@@ -12,7 +12,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import LIMIT, active, fail, need, wait_for, windows, windows_of, xprop  # noqa: E402
 
-need("xprop", "ss", "import", "xdotool")
+need("xprop", "ss", "import", "xdotool", "setpriv")
 PROGRAM = sys.argv[1]
 
 

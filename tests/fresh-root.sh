@@ -129,11 +129,13 @@ mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
 echo "== $command (its output: $root/root/suite.log)"
 started=$SECONDS
 status=0
-# Root's login environment and nothing of this one's.
+# Root's login environment and nothing of this one's. Waited for in the background, so that a
+# signal to this script ends the suite at once, through the traps above.
 chroot "$root" /usr/bin/env -i HOME=/root USER=root LOGNAME=root SHELL=/bin/bash \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c 'cd /root/pellumo && eval "$1"' bash "$command" \
-    </dev/null >"$root/root/suite.log" 2>&1 || status=$?
+    </dev/null >"$root/root/suite.log" 2>&1 &
+wait $! || status=$?
 took=$((SECONDS - started))
 release_root
 

@@ -149,6 +149,10 @@ void TestUnsavedChanges::aPlainReadIsNoChange()
         QFile file(lists.files.names());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(file.size() + sparseTail));
+        file.close();
+        // A line without its end that was written a moment ago may still be growing; this one is
+        // meant as a finished file.
+        dateBack(lists.files.names());
     }
     // Generous for a loaded machine, far below what holding the line would take.
     const MemoryLimit memory(qint64(768) << 20);

@@ -18,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "benchstats.h"
+
 extern char **environ;
 
 enum { MaxCommands = 4, MaxRuns = 1000, LimitMs = 60000 };
@@ -25,29 +27,6 @@ enum { MaxCommands = 4, MaxRuns = 1000, LimitMs = 60000 };
 static xcb_connection_t *connection;
 static xcb_window_t root;
 static xcb_atom_t pid_atom;
-
-static double now_us(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-static int compare(const void *a, const void *b)
-{
-    const double x = *(const double *)a, y = *(const double *)b;
-    return (x > y) - (x < y);
-}
-
-/* The value at fraction (0 to 1) of the sorted values, by nearest rank. */
-static double rank(double *values, int count, double fraction)
-{
-    qsort(values, (size_t)count, sizeof *values, compare);
-    if (fraction == 0.5 && count % 2 == 0)
-        return (values[count / 2 - 1] + values[count / 2]) / 2;
-    int index = (int)(fraction * count + 0.999999) - 1;
-    return values[index < 0 ? 0 : index];
-}
 
 static void fail(const char *what, const char *program)
 {

@@ -154,16 +154,7 @@ public:
     }
     void dropFile(const QString &path, int slot) const
     {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QAbstractButton *target = board()->button(slot);
-        const QPoint at = target->rect().center();
-        const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
-        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        QVERIFY(drop.isAccepted());
+        QVERIFY(dropFileOn(board()->button(slot), path));
     }
     void undo() const
     {

@@ -181,16 +181,7 @@ void TestWindowUse::dropProgramOn(LauncherWindow &window, int slot, const QStrin
     const QString program = m_dir->filePath(name);
     put(program, "#!/bin/sh\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(program)});
-    QWidget *target = window.board()->button(slot);
-    const QPoint at = target->rect().center();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    QVERIFY(drop.isAccepted());
+    QVERIFY(dropFileOn(window.board()->button(slot), program));
 }
 
 void TestWindowUse::closingAsksAboutUnsavedEdits_data()

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDateTime>
+#include <QDropEvent>
 #include <QFile>
 #include <QHash>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 
@@ -160,4 +163,19 @@ inline ModalBox modalBoxAfter(const std::function<void()> &step,
         box->button(answer)->click();
     });
     return seen;
+}
+
+/// Drops the file at path on the middle of target as a file manager does (copy or link); true
+/// when the drop was taken.
+inline bool dropFileOn(QWidget *target, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }

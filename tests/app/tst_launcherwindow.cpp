@@ -10,6 +10,7 @@
 #include "slotgestures.h"
 #include "slotlist.h"
 
+#include "numberedlists.h"
 #include "specialfile.h"
 #include "testsupport.h"
 #include "watchdog.h"
@@ -539,9 +540,7 @@ void TestLauncherWindow::exitSavesAndCloses()
 
 void TestLauncherWindow::closingDuringAReadStopsIt()
 {
-    QByteArray names;
-    for (int i = 0; i < 20000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 20000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     put(m_dir->filePath("list2dat.dat"), "launch\r\n");
     LauncherWindow window(m_dir->path(), &m_starter);
@@ -577,11 +576,8 @@ void TestLauncherWindow::slotEditsDuringAReadKeepThePairs()
 {
     QFETCH(QString, gesture);
     // Each name and its launch string carry the same number: any shift shows.
-    QByteArray names, launches;
-    for (int i = 0; i < 20000; ++i) {
-        names += "N" + QByteArray::number(i) + "\r\n";
-        launches += "L" + QByteArray::number(i) + "\r\n";
-    }
+    const QByteArray names = numberedListFile("N", 20000, 0);
+    const QByteArray launches = numberedListFile("L", 20000, 0);
     const QString namesFile = m_dir->filePath("list1dat.dat");
     const QString launchesFile = m_dir->filePath("list2dat.dat");
     LauncherWindow window(m_dir->path(), &m_starter);
@@ -631,13 +627,8 @@ void TestLauncherWindow::slotEditsDuringAReadKeepThePairs()
     QVERIFY(during.ran);
     QTRY_VERIFY(item(window, "da1")->isEnabled());
 
-    QStringList namesAfter, launchesAfter;
-    for (int i = 0; i < 20000; ++i) {
-        namesAfter.append(QStringLiteral("N%1").arg(i));
-        launchesAfter.append(QStringLiteral("L%1").arg(i));
-    }
-    QCOMPARE(nameList->entries(), namesAfter);
-    QCOMPARE(launchList->entries(), launchesAfter);
+    QCOMPARE(nameList->entries(), numberedEntries("N", 20000, 0));
+    QCOMPARE(launchList->entries(), numberedEntries("L", 20000, 0));
     // Refused, saying why at the button.
     QVERIFY2(told.contains("still being read"), qPrintable(told));
 }

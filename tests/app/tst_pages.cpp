@@ -8,6 +8,7 @@
 #include "slotgestures.h"
 #include "slotlist.h"
 
+#include "numberedlists.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -25,23 +26,6 @@
 #include <memory>
 
 namespace {
-
-// A list file of count entries, prefix and the entry's number: "n1", "n2", …
-QByteArray listFile(const char *prefix, int count)
-{
-    QByteArray bytes;
-    for (int number = 1; number <= count; ++number)
-        bytes += prefix + QByteArray::number(number) + "\r\n";
-    return bytes;
-}
-
-QStringList numbered(const char *prefix, int count)
-{
-    QStringList entries;
-    for (int number = 1; number <= count; ++number)
-        entries.append(prefix + QString::number(number));
-    return entries;
-}
 
 bool dropOn(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt::MoveAction)
 {
@@ -98,8 +82,8 @@ void TestPages::init()
 
 std::unique_ptr<LauncherWindow> TestPages::open(int names, int launches)
 {
-    put(m_dir->filePath("list1dat.dat"), listFile("n", names));
-    put(m_dir->filePath("list2dat.dat"), listFile("p", launches));
+    put(m_dir->filePath("list1dat.dat"), numberedListFile("n", names));
+    put(m_dir->filePath("list2dat.dat"), numberedListFile("p", launches));
     auto window = std::make_unique<LauncherWindow>(m_dir->path(), &m_starter);
     window->startup();
     window->showCentred();
@@ -130,7 +114,7 @@ void TestPages::pages_data()
             names.append(QStringLiteral("Command%1").arg(slot));
         return names;
     };
-    const QStringList all = numbered("n", 200);
+    const QStringList all = numberedEntries("n", 200);
     QTest::newRow("200 and 200") << 200 << 200 << 4 << all.mid(88, 88) << pageOf(all.mid(176), 177)
                                  << QStringList{"93", "93"} << QStringList{"176", "176"}
                                  << QStringList{"p93", "p176"};
@@ -191,8 +175,8 @@ void TestPages::actionsOnPage3ChangeItsEntriesOnly()
     LaunchBoard *board = window->board();
     SlotList *names = window->lists()->names();
     SlotList *launches = window->lists()->launches();
-    QStringList expectedNames = numbered("n", 300);
-    QStringList expectedLaunches = numbered("p", 300);
+    QStringList expectedNames = numberedEntries("n", 300);
+    QStringList expectedLaunches = numberedEntries("p", 300);
     const QStringList page1 = captions(board);
     board->showPage(3);
     QCOMPARE(board->button(1)->text(), QStringLiteral("n177"));
@@ -282,7 +266,7 @@ void TestPages::undoOnPage3RestoresItsSlots()
     QVERIFY(
         dropOn(board->button(5),
                std::unique_ptr<QMimeData>(board->gestures()->dragData(board->slotAt(4))).get()));
-    QStringList changedNames = numbered("n", 300);
+    QStringList changedNames = numberedEntries("n", 300);
     changedNames[178].clear();
     changedNames.swapItemsAt(179, 180);
     QCOMPARE(names->entries(), changedNames);
@@ -293,8 +277,8 @@ void TestPages::undoOnPage3RestoresItsSlots()
     window->undoAction()->trigger();
     QCOMPARE(window->undoAction()->text(), QStringLiteral("&Undo Empty Button 179"));
     window->undoAction()->trigger();
-    QCOMPARE(names->entries(), numbered("n", 300));
-    QCOMPARE(launches->entries(), numbered("p", 300));
+    QCOMPARE(names->entries(), numberedEntries("n", 300));
+    QCOMPARE(launches->entries(), numberedEntries("p", 300));
     QCOMPARE(captions(board), page3);
 
     // Redone from page 1, they change page 3 alone, and page 3 shows them when it is shown.
@@ -313,8 +297,8 @@ void TestPages::undoOnPage3RestoresItsSlots()
     QCOMPARE(captions(board), page1);
     board->showPage(3);
     QCOMPARE(captions(board), page3);
-    QCOMPARE(names->entries(), numbered("n", 300));
-    QCOMPARE(launches->entries(), numbered("p", 300));
+    QCOMPARE(names->entries(), numberedEntries("n", 300));
+    QCOMPARE(launches->entries(), numberedEntries("p", 300));
     QVERIFY(m_starter.started.isEmpty());
 }
 
@@ -389,7 +373,7 @@ void TestPages::reopensOnThePageItClosedOn()
         QVERIFY(window->close());
     }
     // The lists' files hold no page.
-    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), listFile("n", 300));
+    QCOMPARE(contents(m_dir->filePath("list1dat.dat")), numberedListFile("n", 300));
     put(m_dir->filePath("list2dat.dat"), "");
     auto window = std::make_unique<LauncherWindow>(m_dir->path(), &m_starter);
     window->pages()->rememberIn(memory);

@@ -6,6 +6,7 @@
 #include "programstarter.h"
 #include "slotlist.h"
 
+#include "numberedlists.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -19,22 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-QByteArray numberedFile(const char *prefix, int count)
-{
-    QByteArray bytes;
-    for (int i = 1; i <= count; ++i)
-        bytes += prefix + QByteArray::number(i) + "\r\n";
-    return bytes;
-}
-
-QStringList numbered(const char *prefix, int count)
-{
-    QStringList entries;
-    for (int i = 1; i <= count; ++i)
-        entries.append(QLatin1String(prefix) + QString::number(i));
-    return entries;
-}
 
 // The image plugins loaded into this process.
 QStringList loadedImagePlugins()
@@ -132,8 +117,8 @@ void TestStartup::init()
 
 void TestStartup::writeFullLists()
 {
-    m_names = numberedFile("Button ", SlotList::MaxEntries);
-    m_launches = numberedFile("/usr/bin/program-", SlotList::MaxEntries);
+    m_names = numberedListFile("Button ", SlotList::MaxEntries);
+    m_launches = numberedListFile("/usr/bin/program-", SlotList::MaxEntries);
     put(m_dir->filePath("list1dat.dat"), m_names);
     put(m_dir->filePath("list2dat.dat"), m_launches);
 }
@@ -170,15 +155,15 @@ void TestStartup::fullListsFollowTheFirstPaint()
     QTRY_VERIFY(paint.seen);
 
     // Shown before the read ended, with every button named at once.
-    QCOMPARE(paint.captions, numbered("Button ", LaunchBoard::SlotCount));
+    QCOMPARE(paint.captions, numberedEntries("Button ", LaunchBoard::SlotCount));
     QVERIFY2(paint.names < SlotList::MaxEntries, qPrintable(QString::number(paint.names)));
     QVERIFY2(paint.launches < SlotList::MaxEntries, qPrintable(QString::number(paint.launches)));
     QVERIFY(!paint.loadEnabled);
 
     QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
-    QCOMPARE(window.lists()->names()->entries(), numbered("Button ", SlotList::MaxEntries));
+    QCOMPARE(window.lists()->names()->entries(), numberedEntries("Button ", SlotList::MaxEntries));
     QCOMPARE(window.lists()->launches()->entries(),
-             numbered("/usr/bin/program-", SlotList::MaxEntries));
+             numberedEntries("/usr/bin/program-", SlotList::MaxEntries));
     QCOMPARE(window.lists()->names()->selection(), -1);
     QCOMPARE(window.board()->caption(LaunchBoard::SlotCount), QStringLiteral("Button 88"));
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
@@ -215,7 +200,7 @@ void TestStartup::listCommandsWaitForTheRead()
 
     QTRY_VERIFY(window.findChild<QAction *>("da1")->isEnabled());
     QVERIFY(window.isVisible());
-    QCOMPARE(window.lists()->names()->entries(), numbered("Button ", SlotList::MaxEntries));
+    QCOMPARE(window.lists()->names()->entries(), numberedEntries("Button ", SlotList::MaxEntries));
     QCOMPARE(window.lists()->launches()->count(), SlotList::MaxEntries);
     QCOMPARE(contents(m_dir->filePath("list1dat.dat")), m_names);
     QCOMPARE(contents(m_dir->filePath("list2dat.dat")), m_launches);
@@ -301,8 +286,8 @@ void TestStartup::listEditsWaitForTheRead()
     // Refused, saying why: the lists are the files' entries, pair by pair, and nothing was
     // left out.
     QVERIFY2(!box.seen, qPrintable(box.informativeText));
-    QCOMPARE(names->entries(), numbered("Button ", SlotList::MaxEntries));
-    QCOMPARE(launches->entries(), numbered("/usr/bin/program-", SlotList::MaxEntries));
+    QCOMPARE(names->entries(), numberedEntries("Button ", SlotList::MaxEntries));
+    QCOMPARE(launches->entries(), numberedEntries("/usr/bin/program-", SlotList::MaxEntries));
     if (item.isEmpty())
         QVERIFY2(told.contains("still being read"), qPrintable(told));
     else
@@ -391,7 +376,8 @@ void TestStartup::longNamesFollowTheFirstPaint()
         expected.append(QString::fromLatin1(name));
     }
     put(m_dir->filePath("list1dat.dat"), names);
-    put(m_dir->filePath("list2dat.dat"), numberedFile("/usr/bin/program-", LaunchBoard::SlotCount));
+    put(m_dir->filePath("list2dat.dat"),
+        numberedListFile("/usr/bin/program-", LaunchBoard::SlotCount));
     LauncherWindow window(m_dir->path(), &m_starter);
     FirstPaint paint(window);
     window.startup();

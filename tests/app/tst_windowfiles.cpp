@@ -5,6 +5,7 @@
 #include "listsframe.h"
 #include "slotlist.h"
 
+#include "numberedlists.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -110,9 +111,7 @@ void TestWindowFiles::pastedLineBreaksNeverSplitAnEntry()
 
 void TestWindowFiles::entriesLeftOutAtStartupAreToldOnce()
 {
-    QByteArray names;
-    for (int i = 0; i < 40000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 40000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     put(m_dir->filePath("list2dat.dat"), "xterm\r\n");
 

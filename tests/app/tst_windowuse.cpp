@@ -9,6 +9,7 @@
 #include "listsframe.h"
 #include "slotlist.h"
 
+#include "numberedlists.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -307,9 +308,7 @@ void TestWindowUse::theTitleMarksUnsavedEdits()
 
 void TestWindowUse::aCloseDuringAReadAsksFirst()
 {
-    QByteArray names;
-    for (int i = 0; i < 10000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 10000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     open(window);
@@ -330,9 +329,7 @@ void TestWindowUse::aCloseDuringAReadAsksFirst()
 
 void TestWindowUse::editsDuringAReadAreNotLost()
 {
-    QByteArray names;
-    for (int i = 0; i < 20000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 20000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     SlotList *list = window.lists()->names();
@@ -360,9 +357,7 @@ void TestWindowUse::editsDuringAReadAreNotLost()
 void TestWindowUse::enterInTheQuestionLosesNothing()
 {
     // 40000 names: the read leaves entries out, which alone is no change to ask about.
-    QByteArray names;
-    for (int i = 0; i < 40000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 40000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     bool told = false;
@@ -401,9 +396,7 @@ void TestWindowUse::enterInTheQuestionLosesNothing()
 
 void TestWindowUse::aLogOutDuringAReadSavesOrStops()
 {
-    QByteArray names;
-    for (int i = 0; i < 20000; ++i)
-        names += "name " + QByteArray::number(i) + "\r\n";
+    const QByteArray names = numberedListFile("name ", 20000, 0);
     put(m_dir->filePath("list1dat.dat"), names);
     LauncherWindow window(m_dir->path(), &m_starter);
     SlotList *list = window.lists()->names();
@@ -669,9 +662,7 @@ void TestWindowUse::theSelectedEntryStaysInView()
     const QList<SlotList *> lists{window.lists()->names(), window.lists()->launches()};
     const QList<QLineEdit *> indexes{window.lists()->namesIndex(), window.lists()->launchesIndex()};
     // Deeper than a view lays out in its first batch of rows.
-    QStringList entries;
-    for (int i = 1; i <= 400; ++i)
-        entries.append(QStringLiteral("Bright Compiler %1").arg(i));
+    const QStringList entries = numberedEntries("Bright Compiler ", 400);
     for (SlotList *list : lists) {
         list->removeAll();
         list->append(entries);

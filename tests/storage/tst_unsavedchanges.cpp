@@ -8,6 +8,7 @@
 #include "slotlist.h"
 #include "unsavedchanges.h"
 
+#include "numberedlists.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -30,14 +31,6 @@
 #endif
 
 namespace {
-
-QByteArray numberedLines(const QByteArray &prefix, int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += prefix + QByteArray::number(i) + "\r\n";
-    return bytes;
-}
 
 // The two lists over a folder of list files, with the change tracking wired as the window wires
 // it.
@@ -128,9 +121,9 @@ void TestUnsavedChanges::aPlainReadIsNoChange_data()
     QTest::newRow("a few entries") << QByteArray("Files\r\nTerminal\r\n") << qint64(0) << 2;
     // The entries a full list has no room for are the read's to leave out, not an edit.
     QTest::newRow("40000 entries")
-        << numberedLines("N", 40000) << qint64(0) << int(SlotList::MaxEntries);
+        << numberedListFile("N", 40000, 0) << qint64(0) << int(SlotList::MaxEntries);
     QTest::newRow("40000 entries, two a line")
-        << numberedLines("N,M", 20000) << qint64(0) << int(SlotList::MaxEntries);
+        << numberedListFile("N,M", 20000, 0) << qint64(0) << int(SlotList::MaxEntries);
     // A line of 2 GiB (a sparse file, so it costs no disk) ends what the read takes; the check
     // stops there too, instead of holding and decoding the line.
     QTest::newRow("a 2 GiB line") << QByteArray("Files\r\n") << (qint64(2) << 30) << 1;
@@ -144,7 +137,7 @@ void TestUnsavedChanges::aPlainReadIsNoChange()
 
     Lists lists;
     put(lists.files.names(), names);
-    put(lists.files.launches(), numberedLines("L", count));
+    put(lists.files.launches(), numberedListFile("L", count, 0));
     if (sparseTail > 0) {
         QFile file(lists.files.names());
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -193,8 +186,8 @@ void TestUnsavedChanges::editsDuringAReadCount()
     QFETCH(bool, modifiedAfter);
 
     Lists lists;
-    put(lists.files.names(), numberedLines("N", 20000));
-    put(lists.files.launches(), numberedLines("L", 20000));
+    put(lists.files.names(), numberedListFile("N", 20000, 0));
+    put(lists.files.launches(), numberedListFile("L", 20000, 0));
     std::optional<bool> modifiedDuring;
     std::optional<bool> markedDuring;
     QSignalSpy marks(&lists.changes, &UnsavedChanges::modifiedChanged);
@@ -251,14 +244,14 @@ void TestUnsavedChanges::theFilesAreReadOnlyOnce()
 
     StoredLists lists;
     const QStringList paths{lists.files.names(), lists.files.launches()};
-    put(paths[0], numberedLines("N", entries));
-    put(paths[1], numberedLines("L", entries));
+    put(paths[0], numberedListFile("N", entries, 0));
+    put(paths[1], numberedListFile("L", entries, 0));
     lists.store.beginRead(paths[0], paths[1], 88);
     lists.store.finishRead();
     if (operation == "read into full lists") {
         QVERIFY(!lists.changes.isModified());
-        put(paths[0], numberedLines("Other N", entries));
-        put(paths[1], numberedLines("Other L", entries));
+        put(paths[0], numberedListFile("Other N", entries, 0));
+        put(paths[1], numberedListFile("Other L", entries, 0));
         lists.store.read(paths[0], paths[1]);
         QCOMPARE(lists.names.count(), int(SlotList::MaxEntries));
         QCOMPARE(lists.names.entry(0), QStringLiteral("N0"));
@@ -295,9 +288,9 @@ void TestUnsavedChanges::printsInPassingAreThoseOfARead_data()
                            "\"open quote\r\n\xEF\xBB\xBFmark inside\r\n,\r\n";
     QTest::newRow("odd fields") << odd << qint64(0) << 0;
     QTest::newRow("odd fields, into lists that hold some") << odd << qint64(0) << 5;
-    QTest::newRow("more than a list holds") << numberedLines("N,M", 20000) << qint64(0) << 0;
+    QTest::newRow("more than a list holds") << numberedListFile("N,M", 20000, 0) << qint64(0) << 0;
     QTest::newRow("more than a list holds, into a full list")
-        << numberedLines("N", 40000) << qint64(0) << int(SlotList::MaxEntries);
+        << numberedListFile("N", 40000, 0) << qint64(0) << int(SlotList::MaxEntries);
     QTest::newRow("a line too long to take") << QByteArray("Files\r\n") << (qint64(80) << 20) << 0;
     QTest::newRow("empty") << QByteArray() << qint64(0) << 0;
 }
@@ -351,8 +344,8 @@ void TestUnsavedChanges::aSaveReadsNothingBack()
     const QStringList paths{lists.files.names(), lists.files.launches()};
     // Several pieces of the content print, the last one short.
     const QByteArray pad(100, 'x');
-    put(paths[0], numberedLines("N" + pad, 25000));
-    put(paths[1], numberedLines("L" + pad, 25000));
+    put(paths[0], numberedListFile("N" + pad, 25000, 0));
+    put(paths[1], numberedListFile("L" + pad, 25000, 0));
     lists.store.read(paths[0], paths[1]);
     QVERIFY(lists.launches.setEntry(1, QStringLiteral("edited")));
     QVERIFY(lists.changes.isModified());

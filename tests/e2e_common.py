@@ -1,6 +1,6 @@
 """What the end-to-end scripts share: failing with a reason, asking for the programs they run,
-waiting for what a session shows, writing list files, and reading the X window manager's view of
-the windows through xprop."""
+waiting for what a session shows and for a first start's window, writing list files, and reading
+the X window manager's view of the windows through xprop."""
 import importlib.util
 import os
 import shutil
@@ -43,6 +43,20 @@ def wait_for(what, probe, limit=LIMIT):
             return found
         time.sleep(0.1)
     fail(f"{what} within {limit} s")
+
+
+def open_window(process):
+    """The window of process, a first start, once the window manager has it up and active; fails
+    at once, with what the process wrote to a piped error output, when it ends instead."""
+
+    def up():
+        if process.poll() is not None:
+            said = f": {process.stderr.read()}" if process.stderr else ""
+            fail(f"a first start ended with {process.returncode} instead of opening a window{said}")
+        window = windows().get(process.pid)
+        return window if window and active() == window else None
+
+    return wait_for("the new window did not come up active", up)
 
 
 def write_list(path, entries):

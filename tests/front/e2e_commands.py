@@ -9,8 +9,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import (LIMIT, active, fail, minimized, need, wait_for, windows,  # noqa: E402
-                        write_list)
+from e2e_common import (LIMIT, active, fail, minimized, need, open_window, wait_for,  # noqa: E402
+                        windows, write_list)
 
 need("xprop")
 FRONT = sys.argv[1]
@@ -46,17 +46,6 @@ class Session:
         except subprocess.TimeoutExpired:
             fail(f"pellumo {' '.join(arguments)} did not end within {LIMIT} s")
         return process.returncode, out, err
-
-    def open_window(self, home):
-        process = self.start(home)
-
-        def up():
-            if process.poll() is not None:
-                fail(f"a first start ended with {process.returncode}: {process.stderr.read()}")
-            window = windows().get(process.pid)
-            return window if window and active() == window else None
-
-        return process, wait_for("the window did not come up active", up)
 
     def __enter__(self):
         return self
@@ -157,9 +146,11 @@ def commands_against_a_running_window():
                    ["One", "Web Browser", "Broken", '""', "Selected"])
         write_list(os.path.join(lists, "list2dat.dat"),
                    [f"touch {marks}/one", f"touch {marks}/two", "no-such-program-here", '""'])
-        first, first_window = session.open_window(home)
+        first = session.start(home)
+        first_window = open_window(first)
         # Another window in front, to see which command brings the first one up.
-        other, other_window = session.open_window(other_home)
+        other = session.start(other_home)
+        other_window = open_window(other)
 
         def mark(name):
             return os.path.exists(os.path.join(marks, name))

@@ -10,7 +10,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, need, wait_for, windows, windows_of, xprop  # noqa: E402
+from e2e_common import (LIMIT, active, fail, need, open_window, wait_for, windows,  # noqa: E402
+                        windows_of, xprop)
 
 need("xprop", "ss", "import", "xdotool", "setpriv")
 PROGRAM = sys.argv[1]
@@ -36,18 +37,6 @@ class Session:
         process = subprocess.Popen([PROGRAM], env=env)
         self.processes.append(process)
         return process
-
-    def open_window(self, data_home):
-        """Starts a window and waits until the window manager has it up and active."""
-        process = self.start(data_home)
-
-        def up():
-            if process.poll() is not None:
-                fail(f"a first start ended with {process.returncode} instead of opening a window")
-            window = windows().get(process.pid)
-            return window if window and active() == window else None
-
-        return process, wait_for("the new window did not come up active", up)
 
     def sockets_paths(self):
         return [os.path.join(self.runtime, name) for name in self.sockets()]
@@ -87,10 +76,12 @@ def ends_with_zero(process, what):
 def later_start_activates():
     with Session() as session:
         first_home, other_home = session.data_home("first"), session.data_home("other")
-        first, first_window = session.open_window(first_home)
+        first = session.start(first_home)
+        first_window = open_window(first)
         # Another data folder is another set of list files: its own window, which takes the
         # focus from the first.
-        other, other_window = session.open_window(other_home)
+        other = session.start(other_home)
+        other_window = open_window(other)
         if len(session.sockets()) != 2:
             fail(f"two data folders made the sockets {session.sockets()!r}")
 
@@ -112,7 +103,8 @@ def later_start_activates():
 def stale_socket_does_not_block():
     with Session() as session:
         home = session.data_home("home")
-        crashed, _ = session.open_window(home)
+        crashed = session.start(home)
+        open_window(crashed)
         names = session.sockets()
         crashed.send_signal(signal.SIGKILL)
         crashed.wait(timeout=LIMIT)
@@ -122,7 +114,8 @@ def stale_socket_does_not_block():
         with open(os.path.join(session.runtime, names[0] + ".lock"), "w") as lock:
             lock.write(f"{crashed.pid}\npellumo\n{socket.gethostname()}\n")
 
-        after, window = session.open_window(home)
+        after = session.start(home)
+        open_window(after)
         # It stays up and answers the next start.
         again = session.start(home)
         ends_with_zero(again, "a start after the restart")
@@ -213,7 +206,8 @@ def hung_window_is_told():
     program started from a menu has no terminal to read a message on."""
     with Session() as session:
         home = session.data_home("home")
-        first, _ = session.open_window(home)
+        first = session.start(home)
+        open_window(first)
         first.send_signal(signal.SIGSTOP)
         try:
             later = session.start(home)

@@ -3,13 +3,14 @@ leaves the focus where it is, or says why it cannot; --page shows the page and l
 where it is, even when started with a valid token; a plain later start and --toggle bring their
 window to the front with the activation token they were started with, here the one the compositor
 gave the other window when it started them from a button. sway by default answers a valid
-activation of a window that is not focused by marking it urgent, an invalid one not at all."""
+activation of a window that is not focused by marking it urgent, an invalid one not at all.
+That a command left the focus alone is read once sway has answered a later request of the window
+the command went to."""
 import json
 import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import LIMIT, fail, need, wait_for, write_list  # noqa: E402
@@ -55,12 +56,19 @@ homes = {name: os.path.join(root, name) for name in ("a", "b")}
 configs = {name: os.path.join(root, name + "-config") for name in ("a", "b")}
 base = {k: v for k, v in os.environ.items()
         if k not in ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID")}
+# The program of window a's button "Answer": it notes the activation token it was started with,
+# one line a start.
+answers = os.path.join(root, "answers")
+answer = os.path.join(root, "answer")
+with open(answer, "w") as script:
+    script.write(f"#!/bin/sh\necho \"token:$XDG_ACTIVATION_TOKEN\" >> '{answers}'\n")
+os.chmod(answer, 0o755)
 # Window a's lists go on to page 2 (an empty entry is written "" in a list file).
 write_list(os.path.join(homes["a"], "pellumo", "list1dat.dat"),
-           ["Marker", "Toggle B", "Broken"] + ['""'] * 91 + ["Far"])
+           ["Marker", "Toggle B", "Broken"] + ['""'] * 91 + ["Far", "Answer"])
 write_list(os.path.join(homes["a"], "pellumo", "list2dat.dat"),
            [f"touch {marks}/one", f"env XDG_DATA_HOME={homes['b']} {FRONT} --toggle",
-            "no-such-program-here"] + ['""'] * 91 + ["true"])
+            "no-such-program-here"] + ['""'] * 91 + ["true", answer])
 write_list(os.path.join(homes["b"], "pellumo", "list1dat.dat"), ["Show A", "Page A"])
 # Its mark says that the front ended, answered.
 page_a = os.path.join(root, "page-a")
@@ -85,6 +93,24 @@ try:
                               capture_output=True, text=True, timeout=LIMIT)
         return done.returncode, done.stdout, done.stderr
 
+    def settled():
+        """Returns once sway has handled every request window a made so far. Window a asks sway
+        for a token for each program it starts, after what it asked before on the same
+        connection, and sway handles a client's requests in order: a token noted by the program
+        is sway's answer. A start that waited for its token in vain starts without one; the next
+        start asks again."""
+        for _ in range(20):
+            before = len(open(answers).read().splitlines()) if os.path.exists(answers) else 0
+            result = run("a", "--start", "answer")
+            if result != (0, "", ""):
+                fail(f"--start answer: {result!r}")
+            noted = wait_for("--start answer did not start the button's program",
+                             lambda: open(answers).read().splitlines()[before:]
+                             if os.path.exists(answers) else None)
+            if noted[0] != "token:":
+                return
+        fail("window a had no activation token from sway for 20 starts in a row")
+
     result = run("a", "--start", "MARKER")
     if result != (0, "", ""):
         fail(f"--start MARKER: {result!r}")
@@ -93,7 +119,7 @@ try:
     result = run("a", "--start", "3")
     if result[0] != 1 or not result[2].startswith('pellumo: Cannot start "no-such-program-here"'):
         fail(f"--start 3: {result!r}")
-    time.sleep(1)
+    settled()
     if focused_pid() != windows["b"].pid:
         fail("--start changed the focus")
 
@@ -107,7 +133,7 @@ try:
         fail(f"--start 'page a': {result!r}")
     wait_for("--page 2 with a token did not end with success",
              lambda: os.path.exists(os.path.join(marks, "paged")))
-    time.sleep(1)
+    settled()
     if activated(windows["a"].pid):
         fail("--page activated its window")
     if focused_pid() != windows["b"].pid:
@@ -118,7 +144,7 @@ try:
     result = run("a")
     if result != (0, "", ""):
         fail(f"a plain later start without a token: {result!r}")
-    time.sleep(1)
+    settled()
     if activated(windows["a"].pid):
         fail("a later start without a token activated the window")
 

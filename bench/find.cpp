@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
     LauncherWindow window(QString::fromLocal8Bit(argv[1]), starter.get());
     window.startup();
     window.showCentred();
-    auto *store = window.findChild<ListStore *>();
-    auto *finder = window.findChild<SlotFinder *>();
+    auto *store = window.store();
+    auto *finder = window.finder();
     // The event loop's pauses while find folds the lists again: a timer that should fire every
     // millisecond, and how late it comes.
     QElapsedTimer sinceEdit;

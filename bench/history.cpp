@@ -4,6 +4,7 @@
 //   REFRESH UNDO_MEDIAN UNDO_WORST REDO_MEDIAN REDO_WORST HISTORY_BYTES LISTS_BYTES STEPS
 // Usage: pellumo_history_bench
 
+#include "datainputpanel.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listhistory.h"
@@ -86,7 +87,7 @@ int main(int argc, char *argv[])
         }
 
         // 100 steps as a user makes them, each through its own command.
-        auto *entry = window.findChild<QLineEdit *>(QStringLiteral("Text13"));
+        auto *entry = window.input()->entryBox();
         auto *add = window.findChild<QAbstractButton *>(QStringLiteral("Command89"));
         auto *remove = window.findChild<QAbstractButton *>(QStringLiteral("Command90"));
         auto *preload = window.findChild<QAction *>(QStringLiteral("pl2"));

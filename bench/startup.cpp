@@ -95,8 +95,8 @@ int main(int argc, char *argv[])
         launcher->installEventFilter(&quitter);
         if (settled) {
             quitter.stay = true;
-            const auto *store = launcher->findChild<ListStore *>();
-            const auto *finder = launcher->findChild<SlotFinder *>();
+            const auto *store = launcher->store();
+            const auto *finder = launcher->finder();
             settling.setInterval(10);
             QObject::connect(&settling, &QTimer::timeout, qApp, [store, finder, &quitter] {
                 if (quitter.paintedNs() && !store->isReading() && finder->isPrepared())
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         }
         if (qEnvironmentVariableIntValue("PELLUMO_BENCH_ICONS")) {
             quitter.stay = true;
-            auto *icons = launcher->findChild<LaunchIcons *>();
+            auto *icons = launcher->icons();
             QMainWindow *shown = launcher.get();
             QObject::connect(icons, &LaunchIcons::updated, qApp, [shown, &iconsNs] {
                 // The icons are shown once they are painted.

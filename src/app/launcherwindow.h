@@ -53,6 +53,8 @@ public:
     ListHistory *history() const { return m_history; }
     ListFollower *follower() const { return m_follower; }
     Launcher *launcher() const { return m_launcher; }
+    LaunchIcons *icons() const { return m_icons; }
+    SlotFinder *finder() const { return m_finder; }
     /// The bar over the top of the window that tells of changes on disk and offers Undo.
     MessageBar *messageBar() const { return m_bar; }
     WindowNotices *notices() const { return m_notices; }

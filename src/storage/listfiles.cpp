@@ -29,8 +29,7 @@ constexpr int RepaintIntervalMs = 16;
 // enough that the two lists' pieces weigh little beside the lists, and large enough that reading
 // costs few calls.
 constexpr qint64 ChunkBytes = qint64(256) << 10;
-// Far beyond any name or command line; a longer line ends what the read takes from its file.
-constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
+constexpr qsizetype MaxLineBytes = ListFiles::MaxLineBytes;
 // Before the window shows, one piece of this size is read from a file, whatever it holds: 88
 // names or command lines of usual length fit in it, and longer ones are read with the rest once
 // the window is up. It is smaller than the other pieces because the window waits for it, and
@@ -82,6 +81,33 @@ qsizetype firstLineEnd(QByteArrayView bytes)
     const qsizetype lf = find('\n', bytes.size());
     const qsizetype cr = find('\r', lf < 0 ? bytes.size() : lf);
     return cr >= 0 ? cr : lf;
+}
+
+// Whether the last line of file, size bytes long, is already longer than a read takes. Only the
+// bytes a line can span are looked at, from the end: usually the last piece alone.
+bool lastLineIsOverlong(QFile &file, qint64 size)
+{
+    // The line end before a line that a read takes lies at most that line, a byte-order mark
+    // and one byte back.
+    const qint64 reach = qMax<qint64>(0, size - MaxLineBytes - 4);
+    QByteArray piece;
+    for (qint64 end = size; end > reach;) {
+        const qint64 start = qMax(reach, end - ChunkBytes);
+        piece.resize(end - start);
+        if (!file.seek(start) || file.read(piece.data(), piece.size()) != piece.size())
+            return false;
+        if (firstLineEnd(piece) >= 0) {
+            qsizetype after = piece.size();
+            while (!isLineEnd(piece[after - 1]))
+                --after;
+            return size - (start + after) > MaxLineBytes;
+        }
+        end = start;
+    }
+    // No line end as near as that: the line is longer, or it is the file's only one, and a
+    // byte-order mark in front of it is no part of it.
+    const qsizetype mark = piece.size() - ListFileFormat::withoutByteOrderMark(piece).size();
+    return reach > 0 || size - mark > MaxLineBytes;
 }
 
 // Hands out a file's bytes in runs of whole lines, reading at most one piece of the file a step.
@@ -402,8 +428,12 @@ bool isBeingWritten(const QString &path)
         return false;
     const FileIdentity identity = identityOf(file);
     char last = 0;
-    return identity.size > 0 && changedLately(identity) && file.seek(identity.size - 1) &&
-           file.getChar(&last) && !isLineEnd(last);
+    if (identity.size <= 0 || !changedLately(identity) || !file.seek(identity.size - 1) ||
+        !file.getChar(&last) || isLineEnd(last))
+        return false;
+    // A read passes over a line too long to take, and takes nothing after it: its writer can add
+    // nothing that a read would take.
+    return !lastLineIsOverlong(file, identity.size);
 }
 
 bool removeListFile(const QString &path)

@@ -18,6 +18,9 @@ public:
     /// How long a list file whose last line has no line end must have been left alone before it
     /// counts as whole: until then another program is taken to be still writing it.
     static constexpr int QuietMs = 2000;
+    /// The longest line a read takes, far beyond any name or command line; a longer line ends
+    /// what the read takes from its file.
+    static constexpr qsizetype MaxLineBytes = qsizetype(64) << 20;
 
     explicit ListFiles(QString folder);
 
@@ -74,7 +77,9 @@ bool removeListFile(const QString &path);
 /// Whether another program seems to be still writing the list file at path: its last line has no
 /// line end, and it was changed less than ListFiles::QuietMs ago. Such a file is neither read
 /// whole nor overwritten until it has ended its line or been left alone that long; a file that
-/// never gets a last line end, as some editors write them, is read whole after that.
+/// never gets a last line end, as some editors write them, is read whole after that. A last line
+/// already longer than ListFiles::MaxLineBytes counts as finished at once, as a read takes it: no
+/// read takes it or anything after it, whatever its writer adds.
 bool isBeingWritten(const QString &path);
 
 /// What became of one read.

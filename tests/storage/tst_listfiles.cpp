@@ -45,6 +45,8 @@ private slots:
     void readsInPiecesAcrossLines();
     void aLastLineWithoutItsEndWaitsForItsWriter_data();
     void aLastLineWithoutItsEndWaitsForItsWriter();
+    void aLastLineTooLongToTakeIsFinished_data();
+    void aLastLineTooLongToTakeIsFinished();
     void overlongLineEndsTheRead();
     void newFilesArePrivate();
     void readLetsCommandsRunAndSeeTheListSoFar();
@@ -295,6 +297,54 @@ void TestListFiles::aLastLineWithoutItsEndWaitsForItsWriter()
     QStringList scanned;
     scanListFile(path, [&](const QString &entry) { scanned.append(entry); });
     QCOMPARE(scanned, entries);
+}
+
+void TestListFiles::aLastLineTooLongToTakeIsFinished_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Zero bytes after bytes, without a line end.
+    QTest::addColumn<qint64>("tail");
+    QTest::addColumn<bool>("finished");
+    // What a read takes of a finished one.
+    QTest::addColumn<QStringList>("entries");
+
+    const qint64 longest = ListFiles::MaxLineBytes;
+    QTest::newRow("too long to take")
+        << QByteArray("one\r\n") << longest + 1 << true << QStringList{"one"};
+    QTest::newRow("as long as a read takes")
+        << QByteArray("one\r\n") << longest << false << QStringList{"one"};
+    // The byte-order mark in front of the first line is no part of it.
+    QTest::newRow("the only line, too long to take after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") << longest + 1 << true << QStringList();
+    QTest::newRow("the only line, as long as a read takes after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") << longest << false << QStringList();
+}
+
+void TestListFiles::aLastLineTooLongToTakeIsFinished()
+{
+    // Written just now and without its line end, a last line already too long to take never
+    // becomes one a read takes, whatever its writer adds: the file is as finished as it will be.
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, tail);
+    QFETCH(bool, finished);
+    QFETCH(QStringList, entries);
+    const QString path = m_dir->filePath("list1dat.dat");
+    put(path, bytes);
+    {
+        // A sparse file: the long line costs no disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(bytes.size() + tail));
+    }
+    QCOMPARE(isBeingWritten(path), !finished);
+    if (!finished)
+        return;
+    // A read takes it as finished too, at any time.
+    SlotList list;
+    const ListFileRead read = readListFile(path, list);
+    QVERIFY(!read.unfinished);
+    QCOMPARE(read.leftOut, 1);
+    QCOMPARE(list.entries(), entries);
 }
 
 void TestListFiles::overlongLineEndsTheRead()

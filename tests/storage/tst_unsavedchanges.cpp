@@ -127,6 +127,10 @@ void TestUnsavedChanges::aPlainReadIsNoChange_data()
     // A line of 2 GiB (a sparse file, so it costs no disk) ends what the read takes; the check
     // stops there too, instead of holding and decoding the line.
     QTest::newRow("a 2 GiB line") << QByteArray("Files\r\n") << (qint64(2) << 30) << 1;
+    // Written a moment ago and without its line end, a line already too long to take is as
+    // finished as it will be: the file's print is what the read took.
+    QTest::newRow("a line just too long to take")
+        << QByteArray("Files\r\n") << qint64(ListFiles::MaxLineBytes + 1) << 1;
 }
 
 void TestUnsavedChanges::aPlainReadIsNoChange()
@@ -142,10 +146,6 @@ void TestUnsavedChanges::aPlainReadIsNoChange()
         QFile file(lists.files.names());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.resize(file.size() + sparseTail));
-        file.close();
-        // A line without its end that was written a moment ago may still be growing; this one is
-        // meant as a finished file.
-        dateBack(lists.files.names());
     }
     // Generous for a loaded machine, far below what holding the line would take.
     const MemoryLimit memory(qint64(768) << 20);

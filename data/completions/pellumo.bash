@@ -26,6 +26,6 @@ _pellumo()
         return
         ;;
     esac
-    COMPREPLY=($(compgen -W "--toggle --start --page --list --help --version" -- "$current"))
+    COMPREPLY=($(compgen -W "--toggle --start --page --background --settings --list --help --version" -- "$current"))
 }
 complete -F _pellumo pellumo

@@ -46,6 +46,12 @@ QString ButtonCommands::answer(const WindowRequest &request, const StartupTokens
         return start(request.argument);
     case Handover::Command::Page:
         return showPage(request.argument);
+    case Handover::Command::Background:
+        // A window runs: that is all a start in the background wants.
+        return QString();
+    case Handover::Command::Settings:
+        emit settingsRequested();
+        return QString();
     case Handover::Command::Activate:
         break;
     }
@@ -55,11 +61,18 @@ QString ButtonCommands::answer(const WindowRequest &request, const StartupTokens
 
 void ButtonCommands::activate(const StartupTokens &tokens)
 {
+    // Hidden in the background, or never shown yet: shown where it was kept, then in front.
+    if (m_window->isHidden())
+        m_window->showCentred();
     m_activator->activate(m_window, tokens);
 }
 
 void ButtonCommands::runAtStart(const WindowRequest &request)
 {
+    if (request.command == Handover::Command::Settings) {
+        QMetaObject::invokeMethod(this, &ButtonCommands::settingsRequested, Qt::QueuedConnection);
+        return;
+    }
     if (request.command != Handover::Command::Start && request.command != Handover::Command::Page)
         return;
     const auto run = [this, request] {

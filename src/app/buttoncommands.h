@@ -38,10 +38,14 @@ public:
     QString showPage(const QString &page);
     /// The button with name, or 0 when no name entry of a button has it.
     int buttonNamed(const QString &name) const;
-
-private:
+    /// Shows the window in front and active, where it was kept when it is hidden.
     void activate(const StartupTokens &tokens);
 
+signals:
+    /// A start asked for the settings.
+    void settingsRequested();
+
+private:
     LauncherWindow *m_window;
     WindowActivator *m_activator;
 };

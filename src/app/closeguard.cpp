@@ -49,7 +49,26 @@ bool CloseGuard::mayClose()
 void CloseGuard::closeWithoutAsking()
 {
     m_withoutAsking = true;
+    m_ending = true;
     m_window->close();
+}
+
+bool CloseGuard::hidesOnClose() const
+{
+    return !m_ending && m_keepRunning && m_keepRunning();
+}
+
+bool CloseGuard::quit()
+{
+    m_ending = true;
+    // A hidden window asks in front of the user, where a question can be answered.
+    if (m_changes->isModified() && m_window->isHidden())
+        m_window->show();
+    const bool closed = m_window->close();
+    // Cancelled, or waiting for a read that then closes it: until then a close hides again.
+    if (!closed && !m_closeAfterRead)
+        m_ending = false;
+    return closed;
 }
 
 bool CloseGuard::readEnded()
@@ -108,9 +127,14 @@ void CloseGuard::commitData(QSessionManager &manager)
 {
     // A log-out: ask where the session lets programs ask; else nothing is saved, as on any
     // close but Data, Exit.
-    if (!m_changes->isModified() || !manager.allowsInteraction())
+    // The session ends: the window closes with it, even where a close only hides it.
+    if (!m_changes->isModified() || !manager.allowsInteraction()) {
+        m_ending = true;
         return;
+    }
     if (!askBeforeSessionEnds())
         manager.cancel();
+    else
+        m_ending = true;
     manager.release();
 }

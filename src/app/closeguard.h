@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class DataMenu;
@@ -35,6 +36,19 @@ public:
     /// A read has ended: a close that waited for it goes on. Whether one waited.
     bool readEnded();
 
+    /// keepRunning tells whether a close of the window only hides it, the program running on
+    /// with the lists as they are, unsaved edits and all. Data, Exit, quit() and the end of the
+    /// session still end the program.
+    void setKeepRunning(std::function<bool()> keepRunning)
+    {
+        m_keepRunning = std::move(keepRunning);
+    }
+    /// Whether a close of the window now hides it instead of ending the program.
+    bool hidesOnClose() const;
+    /// Closes the window to end the program, asking about unsaved changes as a close does.
+    /// Returns whether the window closed.
+    bool quit();
+
 private:
     enum class Answer { Save, Discard, Cancel };
     Answer askToSave();
@@ -49,4 +63,7 @@ private:
     QString m_title;
     std::optional<Answer> m_closeAfterRead;
     bool m_withoutAsking = false;
+    std::function<bool()> m_keepRunning;
+    // The program is to end: a close goes ahead even where it would only hide the window.
+    bool m_ending = false;
 };

@@ -153,7 +153,15 @@ void LauncherWindow::buildLists(const QString &listFolder, QWidget *client)
     connect(m_store, &ListStore::readingChanged, m_historyActions, &HistoryActions::setReading);
     // What an undo or redo put back, or a read, may differ from the files.
     connect(m_history, &ListHistory::applied, m_changes, &UnsavedChanges::filesTouched);
-    m_board->gestures()->setTrailingActions(m_historyActions->actions());
+    // The settings are the window's own too, by key and from the same menu.
+    m_settingsAction = new QAction(tr("Settings\u2026"), this);
+    m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settingsAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_settingsAction);
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_board->gestures()->setTrailingActions(m_historyActions->actions()
+                                            << separator << m_settingsAction);
     connect(m_board->gestures()->menu(), &QMenu::aboutToShow, m_historyActions,
             &HistoryActions::update);
 
@@ -257,7 +265,7 @@ void LauncherWindow::buildFind()
 {
     SlotList *names = m_lists->names();
     SlotList *launches = m_lists->launches();
-    auto *boardKeys = new BoardKeys(m_board);
+    auto *boardKeys = m_boardKeys = new BoardKeys(m_board);
     // Find folds the lists in idle time after the first paint, never before.
     auto *finder = m_finder = new SlotFinder(names, launches, this);
     connect(m_store, &ListStore::readingChanged, finder, &SlotFinder::setListsReading);
@@ -318,6 +326,19 @@ void LauncherWindow::showCentred()
     m_placement->show();
 }
 
+void LauncherWindow::startHidden()
+{
+    if (m_readRestAfterPaint) {
+        m_readRestAfterPaint = false;
+        QTimer::singleShot(0, this, &LauncherWindow::readRest);
+    }
+}
+
+void LauncherWindow::openFind()
+{
+    emit m_boardKeys->findRequested(QString());
+}
+
 void LauncherWindow::keepPlaceIn(const QString &file)
 {
     m_placement->keepIn(file);
@@ -340,14 +361,22 @@ bool LauncherWindow::event(QEvent *event)
 
 void LauncherWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_guard->mayClose()) {
+    const bool hide = m_guard->hidesOnClose();
+    if (!hide && !m_guard->mayClose()) {
         event->ignore();
         return;
     }
-    event->accept();
     m_placement->keep();
     m_pages->keep();
+    if (hide) {
+        // Out of sight with everything as it is; the next start shows it again.
+        event->ignore();
+        QMainWindow::hide();
+        return;
+    }
+    event->accept();
     QMainWindow::closeEvent(event);
+    emit closed();
 }
 
 void LauncherWindow::addLargePictures()

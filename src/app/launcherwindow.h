@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class BoardKeys;
 class CatalogReader;
 class CloseGuard;
 class DataInputPanel;
@@ -42,6 +43,9 @@ public:
     /// size or, where that does not fit the screen, at the largest size of the same proportions
     /// that does.
     void showCentred();
+    /// Reads the rest of the lists at once, without showing the window: one that is not shown
+    /// is never painted, which is when the rest is read otherwise.
+    void startHidden();
     /// Keeps the window's place in file when it closes; see WindowPlacement::keepIn().
     void keepPlaceIn(const QString &file);
 
@@ -63,14 +67,22 @@ public:
     PageKeeper *pages() const { return m_pages; }
     QAction *undoAction() const;
     QAction *redoAction() const;
+    /// "Settings…", Ctrl+, in the window and in the launch buttons' context menu; whoever keeps
+    /// the settings answers it.
+    QAction *settingsAction() const { return m_settingsAction; }
+    /// Opens the find field over the grid, as Ctrl+F does.
+    void openFind();
 
 signals:
     /// The window has been painted for the first time, and that paint has ended.
     void firstPainted();
+    /// The window has closed, not only hidden: the program is to end.
+    void closed();
 
 protected:
     bool event(QEvent *event) override;
-    /// Closes as the close guard lets it, keeping the window's place and page.
+    /// Closes as the close guard lets it, or hides where the program keeps running, keeping the
+    /// window's place and page either way.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -102,6 +114,8 @@ private:
     CatalogReader *m_catalog = nullptr;
     LaunchIcons *m_icons = nullptr;
     SlotFinder *m_finder = nullptr;
+    BoardKeys *m_boardKeys = nullptr;
+    QAction *m_settingsAction = nullptr;
     CloseGuard *m_guard = nullptr;
     WindowPlacement *m_placement = nullptr;
     PageKeeper *m_pages = nullptr;

@@ -1,6 +1,8 @@
 #include "appconfig.h"
 #include "appstyle.h"
 #include "arguments.h"
+#include "autostartentry.h"
+#include "backgroundmode.h"
 #include "buttoncommands.h"
 #include "displaycheck.h"
 #include "launchboard.h"
@@ -9,13 +11,16 @@
 #include "pagekeeper.h"
 #include "programstarter.h"
 #include "protocol.h"
+#include "settings.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
 #include "windownotices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -68,6 +73,12 @@ WindowRequest requestOf(const Arguments::Invocation &invocation)
     case Arguments::Invocation::Page:
         request.command = Handover::Command::Page;
         break;
+    case Arguments::Invocation::Background:
+        request.command = Handover::Command::Background;
+        break;
+    case Arguments::Invocation::Settings:
+        request.command = Handover::Command::Settings;
+        break;
     default:
         break;
     }
@@ -104,6 +115,17 @@ int tellUnansweredAtOnce(int argc, char *argv[])
     QApplication::setStyle(new AppStyle);
     tellUnanswered();
     return 1;
+}
+
+// The front program that started this one: beside it in the build folder, in the programs'
+// folder once installed.
+QString frontProgram()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/pellumo");
+    if (QFileInfo(beside).isExecutable() && !QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(folder + u'/' + QStringLiteral(PELLUMO_FRONT_FROM_WINDOW));
 }
 
 int refused(const QString &problem)
@@ -162,19 +184,36 @@ int main(int argc, char *argv[])
     case SingleInstance::Outcome::Refused:
         return refused(instance.problem());
     case SingleInstance::Outcome::OtherVersion:
+        // A window runs: a start in the background changes nothing, whatever its version.
+        if (request.command == Handover::Command::Background)
+            return 0;
         return refused(QStringLiteral("the window that is open is of another version of Pellumo "
                                       "and does not understand this command; close it and run "
                                       "the command again"));
     }
 
+    const bool background = request.command == Handover::Command::Background;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    Settings settings(config + QStringLiteral("/settings.ini"));
+    AutostartEntry autostart(
+        AutostartEntry::folderFromEnvironment(), QStringLiteral(PELLUMO_APP_ID ".desktop"),
+        AutostartEntry::commandFor(frontProgram(),
+                                   QStandardPaths::findExecutable(QStringLiteral("pellumo"))),
+        QDir::homePath());
     const std::unique_ptr<ProgramStarter> starter = createProgramStarter();
     LauncherWindow window(folder, starter.get());
-    window.keepPlaceIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                       QStringLiteral("/window.ini"));
-    window.pages()->rememberIn(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                               QStringLiteral("/page"));
+    window.keepPlaceIn(config + QStringLiteral("/window.ini"));
+    window.pages()->rememberIn(config + QStringLiteral("/page"));
     window.startup();
-    window.showCentred();
+    if (background)
+        window.startHidden();
+    else
+        window.showCentred();
+    // The program ends when its window closes, not when its last window hides: the window may
+    // be hidden with only the settings or the tray's menu shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&window, &LauncherWindow::closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     if (claimed == SingleInstance::Outcome::Unguarded)
         window.notices()->showNotice(
             QCoreApplication::translate("main",
@@ -185,6 +224,7 @@ int main(int argc, char *argv[])
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
     auto *commands = new ButtonCommands(&window, activator.get());
+    new BackgroundMode(&window, commands, &settings, &autostart, background);
     commands->serve(&instance);
     // A window opened for a command does it once the lists have been read whole.
     commands->runAtStart(request);

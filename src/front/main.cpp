@@ -56,6 +56,10 @@ Handover::Command commandOf(Arguments::Invocation::Action action)
         return Handover::Command::Start;
     case Arguments::Invocation::Page:
         return Handover::Command::Page;
+    case Arguments::Invocation::Background:
+        return Handover::Command::Background;
+    case Arguments::Invocation::Settings:
+        return Handover::Command::Settings;
     default:
         return Handover::Command::Activate;
     }
@@ -104,6 +108,9 @@ int main(int argc, char *argv[])
         case Handover::Reply::Failed:
             return fail(reply.reason);
         case Handover::Reply::NotUnderstood:
+            // A window of another version runs: one in the background would change nothing.
+            if (invocation.action == Arguments::Invocation::Background)
+                return 0;
             return fail("the window that is open is of another version of Pellumo and does not "
                         "understand this command; close it and run the command again");
         case Handover::Reply::Unanswered:

@@ -91,7 +91,9 @@ Invocation parse(const std::vector<std::string> &arguments)
             name.resize(equals);
             joined = true;
         }
-        if (among(QtValueOptions, name)) {
+        // The X11 colour option keeps its one-dash spelling; with two dashes it is ours.
+        const bool ours = argument.starts_with("--") && name == "background";
+        if (among(QtValueOptions, name) && !ours) {
             if (!joined && ++i == arguments.size())
                 return wrong("option '" + argument + "' needs a value");
             continue;
@@ -111,6 +113,10 @@ Invocation parse(const std::vector<std::string> &arguments)
         } else if (name == "page") {
             action = Invocation::Page;
             takesValue = true;
+        } else if (name == "background") {
+            action = Invocation::Background;
+        } else if (name == "settings") {
+            action = Invocation::Settings;
         } else if (name == "list") {
             action = Invocation::List;
         } else if (name == "help" || name == "h") {
@@ -205,8 +211,8 @@ Invocation parse(int argc, const char *const *argv)
 
 std::string usage()
 {
-    return "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | "
-           "--version]\n";
+    return "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | --settings | "
+           "--list | --help | --version]\n";
 }
 
 std::string help()
@@ -222,6 +228,9 @@ Opens the launcher's window, or brings the one that runs to the front.
                     the button (letter case does not matter)
   --page PAGE       show page PAGE of the buttons, without bringing the window
                     to the front
+  --background      start without showing the window, ready for the next start;
+                    with a window running already, nothing changes
+  --settings        open the settings, in the window that runs if there is one
   --list            print each button's number, name and launch string, one
                     button a line, separated by tabs: the 88 of page 1, and on
                     to the end of the longer list; no window is opened

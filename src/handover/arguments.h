@@ -20,6 +20,11 @@ struct Invocation {
         Toggle,
         Start,
         Page,
+        /// Start the window program without showing its window, or leave the running one as it
+        /// is.
+        Background,
+        /// Open the settings, in the running window if there is one.
+        Settings,
         List,
         Help,
         Version,
@@ -34,7 +39,8 @@ struct Invocation {
     /// Whether the action is one for the running window, or a window opened for it.
     bool needsWindow() const
     {
-        return action == Open || action == Toggle || action == Start || action == Page;
+        return action == Open || action == Toggle || action == Start || action == Page ||
+               action == Background || action == Settings;
     }
 };
 

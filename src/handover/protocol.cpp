@@ -70,14 +70,18 @@ std::string_view commandName(Command command)
         return "start";
     case Command::Page:
         return "page";
+    case Command::Background:
+        return "background";
+    case Command::Settings:
+        return "settings";
     }
     return {};
 }
 
 std::optional<Command> commandNamed(std::string_view name)
 {
-    for (const Command command :
-         {Command::Activate, Command::Toggle, Command::Start, Command::Page}) {
+    for (const Command command : {Command::Activate, Command::Toggle, Command::Start, Command::Page,
+                                  Command::Background, Command::Settings}) {
         if (commandName(command) == name)
             return command;
     }

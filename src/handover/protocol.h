@@ -31,9 +31,12 @@ inline constexpr size_t MaxArgument = 3072;
 /// MaxTokenSize bytes. The window system's connection breaks on a message too large for it.
 bool acceptableToken(std::string_view value);
 
-enum class Command { Activate, Toggle, Start, Page };
+/// Background asks a running window for nothing: a start in the background finds one there and
+/// leaves it as it is. Settings opens the window's settings.
+enum class Command { Activate, Toggle, Start, Page, Background, Settings };
 
-/// The wire name of a command: "activate", "toggle", "start", "page".
+/// The wire name of a command: "activate", "toggle", "start", "page", "background",
+/// "settings".
 std::string_view commandName(Command command);
 std::optional<Command> commandNamed(std::string_view name);
 

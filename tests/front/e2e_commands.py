@@ -14,7 +14,8 @@ from e2e_common import (LIMIT, active, fail, minimized, need, open_window, wait_
 
 need("xprop")
 FRONT = sys.argv[1]
-USAGE = "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | --version]\n"
+USAGE = ("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | --settings | "
+         "--list | --help | --version]\n")
 
 
 class Session:

@@ -101,6 +101,8 @@ void TestFront::commandsReachTheRunningWindow_data()
     const int toggle = int(Handover::Command::Toggle);
     const int start = int(Handover::Command::Start);
     const int page = int(Handover::Command::Page);
+    const int background = int(Handover::Command::Background);
+    const int settings = int(Handover::Command::Settings);
     QTest::newRow("plain") << QStringList() << "" << activate << "" << 0 << QByteArray();
     QTest::newRow("Qt's options") << QStringList{"-style", "fusion", "-platform", "xcb"} << ""
                                   << activate << "" << 0 << QByteArray();
@@ -114,13 +116,19 @@ void TestFront::commandsReachTheRunningWindow_data()
         << QStringList{"--start=Mail"} << "Cannot start \"mutt\": no such program" << start
         << "Mail" << 1 << QByteArray("pellumo: Cannot start \"mutt\": no such program\n");
     QTest::newRow("page") << QStringList{"--page", "2"} << "" << page << "2" << 0 << QByteArray();
+    // A window runs already: it stays as it is, and the start is done.
+    QTest::newRow("background") << QStringList{"--background"} << "" << background << "" << 0
+                                << QByteArray();
+    QTest::newRow("settings") << QStringList{"--settings"} << "" << settings << "" << 0
+                              << QByteArray();
     QTest::newRow("start with leading zeros")
         << QStringList{"--start", "0000012"} << "" << start << "12" << 0 << QByteArray();
     // Longer than the window reads: refused before anything is sent, with the reason.
     QTest::newRow("start by a name of 9000 bytes")
         << QStringList{"--start", QString(9000, u'n')} << "" << start << "" << 2
-        << QByteArray("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --list | --help | "
-                      "--version]\npellumo: the button name is too long: at most 3072 bytes\n");
+        << QByteArray("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | "
+                      "--settings | --list | --help | --version]\npellumo: the button name is too "
+                      "long: at most 3072 bytes\n");
 }
 
 void TestFront::commandsReachTheRunningWindow()
@@ -180,6 +188,8 @@ void TestFront::anOlderWindowIsNamedAsSuch_data()
     QTest::newRow("plain") << QStringList() << 0;
     QTest::newRow("toggle") << QStringList{"--toggle"} << 1;
     QTest::newRow("start") << QStringList{"--start", "1"} << 1;
+    // A window runs, of whatever version: a start in the background leaves it as it is.
+    QTest::newRow("background") << QStringList{"--background"} << 0;
 }
 
 void TestFront::anOlderWindowIsNamedAsSuch()

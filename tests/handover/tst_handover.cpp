@@ -65,6 +65,20 @@ void TestHandover::commandLine_data()
                        "-session",  "x",         "--toggle"}
         << int(Action::Toggle) << ""
         << "";
+    // Two dashes: ours. Qt's X11 colour option keeps its one-dash spelling and its value.
+    QTest::newRow("background") << QStringList{"--background"} << int(Action::Background) << ""
+                                << "";
+    QTest::newRow("Qt's one-dash background colour")
+        << QStringList{"-background", "red", "--toggle"} << int(Action::Toggle) << ""
+        << "";
+    QTest::newRow("background takes no value")
+        << QStringList{"--background=red"} << int(Action::Wrong) << ""
+        << "option '--background' takes no value";
+    QTest::newRow("settings") << QStringList{"--settings"} << int(Action::Settings) << ""
+                              << "";
+    QTest::newRow("background and toggle")
+        << QStringList{"--background", "--toggle"} << int(Action::Wrong) << ""
+        << "options '--background' and '--toggle' cannot be given together";
     QTest::newRow("Qt's option without its value")
         << QStringList{"-platform"} << int(Action::Wrong) << ""
         << "option '-platform' needs a value";
@@ -160,6 +174,8 @@ void TestHandover::requestsRoundTrip_data()
     QTest::newRow("start by awkward name")
         << int(Handover::Command::Start) << "a\nb\\n\tc=d\n\nXDG_ACTIVATION_TOKEN=x";
     QTest::newRow("page") << int(Handover::Command::Page) << "3";
+    QTest::newRow("background") << int(Handover::Command::Background) << "";
+    QTest::newRow("settings") << int(Handover::Command::Settings) << "";
     // Every byte of the longest name escaped, with the longest tokens: still within the bound.
     QTest::newRow("the longest name, all tabs")
         << int(Handover::Command::Start) << QString(Handover::MaxArgument, u'\t');

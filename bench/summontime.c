@@ -1,0 +1,180 @@
+/* Times summoning windows kept hidden by running programs: from starting a command until a window
+ * of the running program is mapped, then closes that window through WM_DELETE_WINDOW, as a window
+ * manager does, and waits until it is unmapped again; the cases take turns, so that the machine's
+ * load weighs on each alike.
+ * Usage: summontime RUNS PID COMMAND... -- PID COMMAND...
+ * Prints the median and quartiles of the first case's paired ratio to the second in the same
+ * round, then each case's median in microseconds. */
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "benchstats.h"
+
+extern char **environ;
+
+enum { MaxRuns = 1000, LimitMs = 60000 };
+
+static xcb_connection_t *connection;
+static xcb_atom_t pid_atom, protocols_atom, delete_atom;
+
+static void fail(const char *what, const char *program)
+{
+    fprintf(stderr, "summontime: %s %s\n", what, program);
+    exit(1);
+}
+
+static xcb_atom_t atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, (uint16_t)strlen(name), name), NULL);
+    if (!reply)
+        fail("cannot name", name);
+    const xcb_atom_t result = reply->atom;
+    free(reply);
+    return result;
+}
+
+static pid_t window_pid(xcb_window_t window)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, pid_atom, XCB_ATOM_CARDINAL, 0, 1),
+        NULL);
+    pid_t pid = 0;
+    if (reply && xcb_get_property_value_length(reply) == 4)
+        pid = (pid_t) * (const uint32_t *)xcb_get_property_value(reply);
+    free(reply);
+    return pid;
+}
+
+static void watch(xcb_window_t window)
+{
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+}
+
+/* Waits for an event of type on a window of pid (any window of it when *window is 0); returns
+ * the time it came. */
+static double wait_for(uint8_t wanted, pid_t pid, xcb_window_t *window, double start,
+                       const char *what)
+{
+    for (;;) {
+        xcb_generic_event_t *event;
+        while ((event = xcb_poll_for_event(connection))) {
+            const uint8_t type = event->response_type & 0x7f;
+            double at = 0;
+            if (type == XCB_CREATE_NOTIFY) {
+                watch(((xcb_create_notify_event_t *)event)->window);
+            } else if (type == wanted && type == XCB_MAP_NOTIFY) {
+                const xcb_map_notify_event_t *map = (xcb_map_notify_event_t *)event;
+                if (map->event == map->window && (*window ? map->window == *window
+                                                          : window_pid(map->window) == pid)) {
+                    *window = map->window;
+                    at = now_us();
+                }
+            } else if (type == wanted && type == XCB_UNMAP_NOTIFY) {
+                const xcb_unmap_notify_event_t *unmap = (xcb_unmap_notify_event_t *)event;
+                if (unmap->event == unmap->window && unmap->window == *window)
+                    at = now_us();
+            }
+            free(event);
+            if (at)
+                return at;
+        }
+        if (xcb_connection_has_error(connection))
+            fail("lost the X server while waiting for", what);
+        if (now_us() - start > LimitMs * 1e3)
+            fail("nothing happened in time:", what);
+        struct pollfd x = {xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&x, 1, 10);
+    }
+}
+
+/* Summons the window of pid with command; returns the microseconds until it is mapped, then
+ * closes it again. */
+static double run(pid_t pid, char **command, xcb_window_t *window)
+{
+    if (*window)
+        watch(*window);
+    pid_t started;
+    const double start = now_us();
+    if (posix_spawn(&started, command[0], NULL, NULL, command, environ) != 0)
+        fail("cannot start", command[0]);
+    const double mapped = wait_for(XCB_MAP_NOTIFY, pid, window, start, command[0]);
+    int status = 0;
+    waitpid(started, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the summons failed:", command[0]);
+    /* The settled window is closed as by its title bar's button; it hides. */
+    usleep(200000);
+    xcb_client_message_event_t message;
+    memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = *window;
+    message.type = protocols_atom;
+    message.data.data32[0] = delete_atom;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, *window, XCB_EVENT_MASK_NO_EVENT, (const char *)&message);
+    xcb_flush(connection);
+    wait_for(XCB_UNMAP_NOTIFY, pid, window, now_us(), "the window to hide");
+    /* The window manager takes the frame down. */
+    usleep(200000);
+    return mapped - start;
+}
+
+static double times[2][MaxRuns];
+static double ratios[MaxRuns];
+
+int main(int argc, char *argv[])
+{
+    if (argc < 6)
+        return 2;
+    const int runs = atoi(argv[1]);
+    if (runs < 1 || runs > MaxRuns)
+        return 2;
+    pid_t pids[2] = {(pid_t)atoi(argv[2]), 0};
+    char **commands[2] = {argv + 3, NULL};
+    for (int i = 3; i < argc - 2; ++i) {
+        if (strcmp(argv[i], "--") == 0) {
+            argv[i] = NULL;
+            pids[1] = (pid_t)atoi(argv[i + 1]);
+            commands[1] = argv + i + 2;
+            break;
+        }
+    }
+    if (!commands[1])
+        return 2;
+
+    connection = xcb_connect(NULL, NULL);
+    if (xcb_connection_has_error(connection))
+        fail("cannot connect to the X server", "");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+    pid_atom = atom("_NET_WM_PID");
+    protocols_atom = atom("WM_PROTOCOLS");
+    delete_atom = atom("WM_DELETE_WINDOW");
+
+    xcb_window_t windows[2] = {0, 0};
+    for (int c = 0; c < 2; ++c)
+        run(pids[c], commands[c], &windows[c]); /* the first show builds the window */
+    for (int r = 0; r < runs; ++r) {
+        for (int c = 0; c < 2; ++c)
+            times[c][r] = run(pids[c], commands[c], &windows[c]);
+    }
+    for (int r = 0; r < runs; ++r)
+        ratios[r] = times[0][r] / times[1][r];
+    printf("%.4f %.4f %.4f ", rank(ratios, runs, 0.5), rank(ratios, runs, 0.25),
+           rank(ratios, runs, 0.75));
+    printf("%.1f %.1f\n", rank(times[0], runs, 0.5), rank(times[1], runs, 0.5));
+    xcb_disconnect(connection);
+    return 0;
+}

@@ -59,6 +59,11 @@ void BackgroundMode::openSettings()
     m_dialog->activateWindow();
 }
 
+SettingsDialog *BackgroundMode::settingsDialog() const
+{
+    return m_dialog;
+}
+
 void BackgroundMode::toggle()
 {
     // Closed rather than hidden, so that its place is kept as on any close.

@@ -29,7 +29,8 @@ public:
     bool keepsRunning() const;
     /// Opens the settings over the window, or brings them to the front.
     void openSettings();
-    SettingsDialog *settingsDialog() const { return m_dialog; }
+    /// The settings dialog while it is open.
+    SettingsDialog *settingsDialog() const;
     TrayIcon *tray() const { return m_tray; }
 
     /// The tray icon's click: hides the window that is in front, otherwise shows it there.

@@ -10,9 +10,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, need, wait_for, windows_of  # noqa: E402
+from e2e_common import (LIMIT, active, fail, need, wait_for, window_pid,  # noqa: E402
+                        windows_of)
 
-need("xprop", "xdotool", "gdbus", "python3:gi")
+need("xprop", "xwininfo", "xdotool", "gdbus", "python3:gi")
 PROGRAM = sys.argv[1]
 WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "notifierwatcher.py")
 
@@ -75,10 +76,17 @@ class Session:
         self.folder.cleanup()
 
 
-def visible_windows(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""],
-                           capture_output=True, text=True).stdout
-    return found.split()
+def mapped_windows(pid):
+    """The windows of pid that are mapped, managed or not: the managed ones, and those on the root
+    that no window manager frames."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True,
+                          text=True).stdout
+    on_root = [int(line.split()[0], 16) for line in tree.splitlines()
+               if line.strip().startswith("0x")]
+    unmanaged = [window for window in on_root if window_pid(window) == pid and "IsViewable" in
+                 subprocess.run(["xwininfo", "-id", hex(window)], capture_output=True,
+                                text=True).stdout]
+    return windows_of(pid) + unmanaged
 
 
 def shown_active(process):
@@ -118,7 +126,7 @@ def started_in_background():
             status, _ = session.run("--page", "1")
             if status != 0:
                 fail(f"--page through the socket of the background window ended with {status}")
-            if windows_of(program.pid) or visible_windows(program.pid):
+            if mapped_windows(program.pid):
                 fail("a window was mapped by a start in the background")
             if active() in windows_of(program.pid):
                 fail("a start in the background took the focus")

@@ -53,15 +53,20 @@ static pid_t window_pid(xcb_window_t window)
     return pid;
 }
 
-static void watch(xcb_window_t window)
+/* Watches window for its map and unmap; true when it is mapped already. */
+static int watch(xcb_window_t window)
 {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), NULL);
+    const int mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(reply);
+    return mapped;
 }
 
-/* Waits for an event of type on a window of pid (any window of it when *window is 0); returns
- * the time it came. */
+/* Waits for a window of pid to be mapped, which it keeps in *window, or for *window to be
+ * unmapped; returns the time it came. */
 static double wait_for(uint8_t wanted, pid_t pid, xcb_window_t *window, double start,
                        const char *what)
 {
@@ -70,12 +75,20 @@ static double wait_for(uint8_t wanted, pid_t pid, xcb_window_t *window, double s
         while ((event = xcb_poll_for_event(connection))) {
             const uint8_t type = event->response_type & 0x7f;
             double at = 0;
-            if (type == XCB_CREATE_NOTIFY) {
-                watch(((xcb_create_notify_event_t *)event)->window);
+            if (type == XCB_CREATE_NOTIFY || type == XCB_REPARENT_NOTIFY) {
+                /* A window made before the start is seen when the window manager frames it, as
+                 * it does before mapping it; a new one may be mapped before it is watched. */
+                const xcb_window_t created = type == XCB_CREATE_NOTIFY
+                                                 ? ((xcb_create_notify_event_t *)event)->window
+                                                 : ((xcb_reparent_notify_event_t *)event)->window;
+                if (watch(created) && wanted == XCB_MAP_NOTIFY && window_pid(created) == pid) {
+                    *window = created;
+                    at = now_us();
+                }
             } else if (type == wanted && type == XCB_MAP_NOTIFY) {
                 const xcb_map_notify_event_t *map = (xcb_map_notify_event_t *)event;
-                if (map->event == map->window && (*window ? map->window == *window
-                                                          : window_pid(map->window) == pid)) {
+                /* A window that was closed may come back as a new one. */
+                if (map->event == map->window && window_pid(map->window) == pid) {
                     *window = map->window;
                     at = now_us();
                 }

@@ -3,6 +3,7 @@
 // argument. A close hides the window again and the program runs on. Usage: pellumo_summonwindow
 // SOCKET
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QSocketNotifier>
 
@@ -11,6 +12,24 @@
 #include <unistd.h>
 
 #include <cstring>
+
+namespace {
+
+// Hidden on a close, as the launcher kept in the background is: the window itself stays, to be
+// mapped again. A close that went ahead would destroy it, and each summons would build it anew.
+class KeptLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        event->ignore();
+        hide();
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,7 +45,7 @@ int main(int argc, char *argv[])
     if (::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::listen(server, 4) != 0)
         return 1;
-    QLabel label(QStringLiteral("Pellumo"));
+    KeptLabel label(QStringLiteral("Pellumo"));
     label.resize(400, 300);
     QSocketNotifier notifier(server, QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &label, [&] {

@@ -1,7 +1,8 @@
 """Starts the real program in the background in an X session with a window manager and a
 StatusNotifierWatcher of the test's own on the session bus, and checks from outside: nothing is
 mapped; --toggle maps the window active; its tray item's Activate hides and shows it; closing it
-by the window manager keeps the program, which still answers; without the background a close
+by the window manager keeps the program, which still answers; --settings opens the settings in
+it; a tray that comes back gets the item again; without the background a close
 ends the program as before; the choice kept in the settings makes a close hide too."""
 import os
 import subprocess
@@ -11,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import (LIMIT, active, fail, need, wait_for, window_pid,  # noqa: E402
-                        windows_of)
+                        windows_of, xprop)
 
 need("xprop", "xwininfo", "xdotool", "gdbus", "python3:gi")
 PROGRAM = sys.argv[1]
@@ -169,6 +170,14 @@ def started_in_background():
             watcher = Watcher()
             watcher.next_item()
             print("PASS: a tray that comes back gets the item again")
+
+            status, _ = session.run("--settings")
+            if status != 0:
+                fail(f"--settings ended with {status}")
+            wait_for("--settings showed no settings window of the running program",
+                     lambda: any("Pellumo Settings" in xprop("-id", hex(window), "WM_NAME")
+                                 for window in windows_of(program.pid)))
+            print("PASS: --settings opens the settings in the running window")
     finally:
         watcher.stop()
 

@@ -15,11 +15,10 @@ constexpr int LookAgainMs = 3000;
 TrayIcon::TrayIcon(const QIcon &icon, QObject *parent, std::function<bool()> available)
     : QObject(parent)
     , m_available(available ? std::move(available) : &QSystemTrayIcon::isSystemTrayAvailable)
+    , m_picture(icon)
     , m_menu(new QMenu)
     , m_lookAgain(new QTimer(this))
 {
-    m_icon = new QSystemTrayIcon(icon, this);
-    m_icon->setToolTip(QStringLiteral("Pellumo"));
     connect(m_menu->addAction(tr("Show Pellumo")), &QAction::triggered, this,
             &TrayIcon::showRequested);
     connect(m_menu->addAction(tr("Find\u2026")), &QAction::triggered, this,
@@ -28,6 +27,16 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent, std::function<bool()> ava
             &TrayIcon::settingsRequested);
     m_menu->addSeparator();
     connect(m_menu->addAction(tr("Quit")), &QAction::triggered, this, &TrayIcon::quitRequested);
+    m_lookAgain->setInterval(LookAgainMs);
+    connect(m_lookAgain, &QTimer::timeout, this, &TrayIcon::update);
+}
+
+void TrayIcon::makeIcon()
+{
+    // Made when first wanted: making it asks the session bus for a tray, which a start that
+    // shows no icon need not wait for.
+    m_icon = new QSystemTrayIcon(m_picture, this);
+    m_icon->setToolTip(QStringLiteral("Pellumo"));
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
@@ -36,8 +45,6 @@ TrayIcon::TrayIcon(const QIcon &icon, QObject *parent, std::function<bool()> ava
                     why == QSystemTrayIcon::MiddleClick)
                     emit clicked();
             });
-    m_lookAgain->setInterval(LookAgainMs);
-    connect(m_lookAgain, &QTimer::timeout, this, &TrayIcon::update);
 }
 
 TrayIcon::~TrayIcon()
@@ -55,13 +62,16 @@ void TrayIcon::setWanted(bool wanted)
 
 bool TrayIcon::isShown() const
 {
-    return m_icon->isVisible();
+    return m_icon && m_icon->isVisible();
 }
 
 void TrayIcon::update()
 {
     const bool available = m_wanted && m_available();
-    m_icon->setVisible(available);
+    if (available && !m_icon)
+        makeIcon();
+    if (m_icon)
+        m_icon->setVisible(available);
     // Qt brings a shown icon back to a tray that restarts; one never shown waits for a tray.
     if (m_wanted && !available)
         m_lookAgain->start();

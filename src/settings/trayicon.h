@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
 
 class QAction;
-class QIcon;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
@@ -31,6 +31,7 @@ public:
     bool trayAvailable() const { return m_available(); }
 
     QMenu *menu() const { return m_menu; }
+    /// The icon, once it was first shown; nullptr before.
     QSystemTrayIcon *icon() const { return m_icon; }
 
 signals:
@@ -43,8 +44,10 @@ signals:
 
 private:
     void update();
+    void makeIcon();
 
     std::function<bool()> m_available;
+    QIcon m_picture;
     QSystemTrayIcon *m_icon = nullptr;
     QMenu *m_menu;
     // Looks for a tray again while the icon is wanted and none is there.

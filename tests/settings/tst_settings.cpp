@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "programs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,9 +255,20 @@ void TestSettings::autostartEntry()
         QVERIFY(QFile::link(path("home/dotfiles/autostart"), autostartFolder));
     }
     if (folder == "read-only") {
-        // Root may write anywhere the file system lets it.
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        // Root writes into read-only folders: the row is played by another user.
+        if (::geteuid() == 0) {
+            if (!havePrograms({"setpriv"}))
+                return;
+            QProcess other;
+            other.setProcessChannelMode(QProcess::ForwardedChannels);
+            other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                    QCoreApplication::applicationFilePath(),
+                                    "autostartEntry:a read-only folder"});
+            QVERIFY(other.waitForFinished(60000));
+            QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(other.exitCode(), 0);
+            return;
+        }
         QVERIFY(QFile::setPermissions(autostartFolder, QFile::ReadOwner | QFile::ExeOwner));
     }
 

@@ -5,6 +5,7 @@ by the window manager keeps the program, which still answers; --settings opens t
 it; a tray that comes back gets the item again; without the background a close
 ends the program as before; the choice kept in the settings makes a close hide too."""
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -30,7 +31,8 @@ class Watcher:
 
     def next_item(self):
         """The bus name and path of the next item that registers."""
-        os.set_blocking(self.process.stdout.fileno(), True)
+        if not select.select([self.process.stdout], [], [], LIMIT)[0]:
+            fail(f"no tray item registered with the watcher within {LIMIT} s")
         line = self.process.stdout.readline().split()
         if len(line) != 3 or line[0] != "registered":
             fail(f"the watcher saw no item register, but {line!r}")

@@ -16,7 +16,7 @@ TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 py
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
     wine64 qt6-wayland kwin-wayland sway mutter gnome-shell rpm rpmlint lintian zsh)
 # What scripts/screenshot needs to take the README's picture: the X session and ImageMagick.
-SCREENSHOT_PACKAGES=(xvfb xauth openbox x11-utils dbus imagemagick xdotool)
+SCREENSHOT_PACKAGES=(xvfb xauth openbox x11-utils dbus imagemagick xdotool trayer)
 
 # Installs those of the named Debian packages that are missing, so a second run is quick.
 ensure_packages() {

@@ -42,12 +42,17 @@ LaunchBoard::LaunchBoard(QWidget *parent)
     connect(m_buttons, &QButtonGroup::idClicked, this,
             [this](int place) { emit slotClicked(slotAt(place)); });
 
-    m_gestures = new SlotGestures(this);
+    QList<QAbstractButton *> buttons;
+    for (int place = 1; place <= SlotCount; ++place)
+        buttons.append(m_slots[place]);
+    m_gestures = new SlotGestures(this, buttons, [this](int place) { return slotAt(place); });
+    connect(m_gestures, &SlotGestures::startRequested, this, &LaunchBoard::startSlot);
     connect(m_gestures, &SlotGestures::editRequested, this, &LaunchBoard::editRequested);
     connect(m_gestures, &SlotGestures::emptyRequested, this, &LaunchBoard::emptyRequested);
     connect(m_gestures, &SlotGestures::swapRequested, this, &LaunchBoard::swapRequested);
 
-    m_pageBar = new PageBar(this);
+    m_pageBar =
+        new PageBar(this, m_gestures, [this](int page) { return firstEmptySlot(page) != 0; });
     connect(m_pageBar, &PageBar::pageRequested, this, &LaunchBoard::showPage);
     connect(m_pageBar, &PageBar::moveRequested, this, [this](int slot, int page) {
         const int target = firstEmptySlot(page);

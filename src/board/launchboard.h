@@ -1,5 +1,7 @@
 #pragma once
 
+#include "captionkeeper.h"
+
 #include <QGroupBox>
 #include <QHash>
 #include <QStringList>
@@ -17,11 +19,12 @@ class SlotList;
 /// button k stands for slot 88·(p−1)+k, that is entry 88·(p−1)+k−1 of both lists. Everything that
 /// names a slot here means that number, whatever page shows it; only button() counts buttons.
 /// A caption is a copy of a name that changes only when refreshed or set.
-class LaunchBoard : public QGroupBox {
+class LaunchBoard : public QGroupBox, public CaptionKeeper {
     Q_OBJECT
 
 public:
     static constexpr int SlotCount = 88;
+    static_assert(SlotCount == PageSize, "the history keeps the captions of one page");
     static constexpr int Columns = 8;
     /// As many pages as a list of the longest length needs.
     static constexpr int MaxPages = 373;
@@ -38,11 +41,12 @@ public:
     QAbstractButton *buttonFor(int slot) const;
     /// The slot of the button at place on the current page.
     int slotAt(int place) const { return m_offset + place; }
+    int firstShownSlot() const override { return slotAt(1); }
 
     /// The caption of slot: the button's when its page is shown, else the one its page would
     /// show.
-    QString caption(int slot) const;
-    void setCaption(int slot, const QString &caption);
+    QString caption(int slot) const override;
+    void setCaption(int slot, const QString &caption) override;
     /// Empties every caption, of every page.
     void clearCaptions();
 

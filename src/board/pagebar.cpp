@@ -1,6 +1,5 @@
 #include "pagebar.h"
 
-#include "launchboard.h"
 #include "layout.h"
 #include "slotgestures.h"
 
@@ -13,16 +12,18 @@ namespace {
 
 // Beside the board rather than inside it where it can: screen readers then find in the grid's
 // group its 88 buttons alone.
-QWidget *holderOf(LaunchBoard *board)
+QWidget *holderOf(QWidget *board)
 {
     return board->parentWidget() ? board->parentWidget() : board;
 }
 
 } // namespace
 
-PageBar::PageBar(LaunchBoard *board)
+PageBar::PageBar(QWidget *board, const SlotGestures *gestures,
+                 std::function<bool(int page)> hasRoom)
     : QWidget(holderOf(board))
-    , m_board(board)
+    , m_gestures(gestures)
+    , m_hasRoom(std::move(hasRoom))
     , m_previous(new QToolButton(this))
     , m_label(new QLabel(this))
     , m_next(new QToolButton(this))
@@ -91,10 +92,10 @@ bool PageBar::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
-    const int slot = m_board->gestures()->slotIn(drop->mimeData());
+    const int slot = m_gestures->slotIn(drop->mimeData());
     const int page = targetPage(watched);
     // Refused where the page has no room: the pointer shows it before the drop.
-    if (slot == 0 || page == 0 || m_board->firstEmptySlot(page) == 0) {
+    if (slot == 0 || page == 0 || !m_hasRoom(page)) {
         drop->ignore();
         return true;
     }

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
-class LaunchBoard;
+#include <functional>
+
 class QLabel;
 class QToolButton;
+class SlotGestures;
 
 /// "‹ 2 / 5 ›" at the top right of the launch board, on its frame's line: the arrows show the
 /// previous and the next page, and a launch button dropped on one moves to that page.
@@ -12,7 +14,9 @@ class PageBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PageBar(LaunchBoard *board);
+    /// Stands on board's frame line; gestures tells which button a drag carries, and hasRoom
+    /// whether a page has an empty slot to take it.
+    PageBar(QWidget *board, const SlotGestures *gestures, std::function<bool(int page)> hasRoom);
 
     void setPage(int page, int count);
     QToolButton *previousArrow() const { return m_previous; }
@@ -30,7 +34,8 @@ protected:
 private:
     int targetPage(QObject *arrow) const;
 
-    LaunchBoard *m_board;
+    const SlotGestures *m_gestures;
+    std::function<bool(int page)> m_hasRoom;
     QToolButton *m_previous;
     QLabel *m_label;
     QToolButton *m_next;

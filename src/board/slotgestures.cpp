@@ -1,6 +1,5 @@
 #include "slotgestures.h"
 
-#include "launchboard.h"
 #include "slotlist.h"
 
 #include <QAbstractButton>
@@ -11,15 +10,17 @@
 #include <QMenu>
 #include <QMimeData>
 
-SlotGestures::SlotGestures(LaunchBoard *board)
+SlotGestures::SlotGestures(QWidget *board, const QList<QAbstractButton *> &buttons,
+                           std::function<int(int place)> slotAt)
     : QObject(board)
     , m_board(board)
+    , m_slotAt(std::move(slotAt))
     , m_menu(new QMenu(board))
 {
     m_menu->setObjectName(QStringLiteral("buttonMenu"));
-    for (int slot = 1; slot <= LaunchBoard::SlotCount; ++slot) {
-        QAbstractButton *button = board->button(slot);
-        m_slots.insert(button, slot);
+    for (int place = 1; place <= buttons.size(); ++place) {
+        QAbstractButton *button = buttons.at(place - 1);
+        m_slots.insert(button, place);
         button->setAcceptDrops(true);
         button->installEventFilter(this);
     }
@@ -58,7 +59,7 @@ QMenu *SlotGestures::showMenu(int slot, const QPoint &globalPos, bool fromKeyboa
     };
     add("editButton", tr("&Edit Button %1…").arg(slot), [this, slot] { emit editRequested(slot); });
     if (!m_isEmpty || !m_isEmpty(slot)) {
-        add("startButton", tr("&Start"), [this, slot] { m_board->startSlot(slot); });
+        add("startButton", tr("&Start"), [this, slot] { emit startRequested(slot); });
         add("emptyButton", tr("E&mpty Button %1").arg(slot),
             [this, slot] { emit emptyRequested(slot); });
     }
@@ -105,7 +106,7 @@ int SlotGestures::draggedSlot(const QEvent *event, int target) const
 
 void SlotGestures::startDrag(QAbstractButton *button)
 {
-    const int slot = m_board->slotAt(placeOf(button));
+    const int slot = m_slotAt(placeOf(button));
     const QPoint hotSpot = m_pressedAt;
     m_pressed = nullptr;
     // The press ends here, released where no click can come of it: a drag never starts a program.
@@ -131,7 +132,7 @@ bool SlotGestures::eventFilter(QObject *watched, QEvent *event)
         return false;
     // Asked only by the events that need it: a board being destroyed is a board no longer, and
     // its buttons still get events on the way.
-    const auto slot = [this, place] { return m_board->slotAt(place); };
+    const auto slot = [this, place] { return m_slotAt(place); };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *press = static_cast<QMouseEvent *>(event);

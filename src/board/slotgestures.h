@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class LaunchBoard;
 class QAbstractButton;
 class QAction;
 class QMenu;
@@ -20,8 +19,10 @@ class SlotGestures : public QObject {
     Q_OBJECT
 
 public:
-    /// Watches every launch button of board; the object belongs to board.
-    explicit SlotGestures(LaunchBoard *board);
+    /// Watches buttons, the launch buttons of board by place from 1; slotAt tells the slot that
+    /// the button at a place stands for. The object belongs to board.
+    SlotGestures(QWidget *board, const QList<QAbstractButton *> &buttons,
+                 std::function<int(int place)> slotAt);
 
     /// The context menu of slot, shown at globalPos: the one shown last, which stays the same
     /// object while the board lives. Opened from the keyboard, its first item is the current
@@ -42,6 +43,7 @@ public:
     int slotIn(const QMimeData *data) const;
 
 signals:
+    void startRequested(int slot);
     void editRequested(int slot);
     void emptyRequested(int slot);
     void swapRequested(int slot, int otherSlot);
@@ -57,7 +59,8 @@ private:
     void startDrag(QAbstractButton *button);
     void askSwap(int slot);
 
-    LaunchBoard *m_board;
+    QWidget *m_board;
+    std::function<int(int place)> m_slotAt;
     QMenu *m_menu;
     QHash<QObject *, int> m_slots;
     QPoint m_pressedAt;

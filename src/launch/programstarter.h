@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktopids.h"
 #include "placementnotice.h"
 
 #include <QString>
@@ -7,10 +8,6 @@
 
 #include <functional>
 #include <memory>
-
-/// The desktop ids, without ".desktop", of the desktop entries that start the program file
-/// program.
-using DesktopIdsOf = std::function<QStringList(const QString &program)>;
 
 /// What became of one start: the program runs, or why it does not, in words for the user.
 struct StartResult {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "desktopids.h"
 #include "placementnotice.h"
-#include "programstarter.h"
 
 #include <QByteArray>
 #include <QString>

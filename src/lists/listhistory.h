@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class LaunchBoard;
+class CaptionKeeper;
 class ListStep;
 class QUndoCommand;
 class SlotList;
@@ -26,8 +27,9 @@ public:
     static constexpr int MaxSteps = 1000;
     static constexpr qint64 MaxBytes = qint64(64) << 20;
 
-    /// Records the edits of names and launches; board's captions are restored with each step.
-    ListHistory(SlotList *names, SlotList *launches, LaunchBoard *board, QObject *parent = nullptr);
+    /// Records the edits of names and launches; the captions are restored with each step.
+    ListHistory(SlotList *names, SlotList *launches, CaptionKeeper *captions,
+                QObject *parent = nullptr);
     ~ListHistory() override;
 
     /// Names the step that the edits made while it lives belong to. Steps nest: the outermost
@@ -93,9 +95,9 @@ private:
     // for 0).
     void takeState(State &state, int first = 0) const;
 
-    SlotList *m_names;
-    SlotList *m_launches;
-    LaunchBoard *m_board;
+    QPointer<SlotList> m_names;
+    QPointer<SlotList> m_launches;
+    CaptionKeeper *m_captions;
     std::vector<std::unique_ptr<ListStep>> m_steps;
     size_t m_done = 0;
     qint64 m_bytes = 0;

@@ -1,6 +1,6 @@
 #include "listhistory.h"
 
-#include "launchboard.h"
+#include "captionkeeper.h"
 #include "slotlist.h"
 
 #include <QTimer>
@@ -47,7 +47,7 @@ struct ListHistory::State {
     // The slot of the page's first button: captions are kept by slot, not by place, so that
     // a step taken on one page is put back on that page's slots whichever page is shown.
     int first = 1;
-    std::array<QString, LaunchBoard::SlotCount> captions;
+    std::array<QString, CaptionKeeper::PageSize> captions;
 };
 
 /// One step of the history: the list edits and actions recorded in it, in order, and the
@@ -87,7 +87,7 @@ public:
     {
         m_selections = {std::array{m_start.names, m_start.launches},
                         std::array{end.names, end.launches}};
-        for (int place = 1; place <= LaunchBoard::SlotCount; ++place) {
+        for (int place = 1; place <= CaptionKeeper::PageSize; ++place) {
             const QString &before = m_start.captions[place - 1];
             const QString &after = end.captions[place - 1];
             if (before != after) {
@@ -124,7 +124,7 @@ public:
 
     SlotList *names = nullptr;
     SlotList *launches = nullptr;
-    LaunchBoard *board = nullptr;
+    CaptionKeeper *captions = nullptr;
 
 private:
     quint64 m_id;
@@ -139,17 +139,18 @@ private:
 void ListStep::restore(bool forward) const
 {
     for (const Caption &caption : m_captions)
-        board->setCaption(caption.slot, forward ? caption.after : caption.before);
+        captions->setCaption(caption.slot, forward ? caption.after : caption.before);
     const auto &selections = m_selections[forward ? 1 : 0];
     names->restoreSelection(selections[0]);
     launches->restoreSelection(selections[1]);
 }
 
-ListHistory::ListHistory(SlotList *names, SlotList *launches, LaunchBoard *board, QObject *parent)
+ListHistory::ListHistory(SlotList *names, SlotList *launches, CaptionKeeper *captions,
+                         QObject *parent)
     : QObject(parent)
     , m_names(names)
     , m_launches(launches)
-    , m_board(board)
+    , m_captions(captions)
 {
     for (SlotList *list : {names, launches}) {
         list->setHistory(this);
@@ -158,7 +159,13 @@ ListHistory::ListHistory(SlotList *names, SlotList *launches, LaunchBoard *board
     }
 }
 
-ListHistory::~ListHistory() = default;
+ListHistory::~ListHistory()
+{
+    // The lists hold a plain pointer back: they know nothing of what records them.
+    for (SlotList *list : {m_names.data(), m_launches.data()})
+        if (list && list->history() == this)
+            list->setHistory(nullptr);
+}
 
 ListHistory::Step::Step(SlotList *list, const QString &text)
     : Step(list ? list->history() : nullptr, text)
@@ -181,9 +188,9 @@ void ListHistory::takeState(State &state, int first) const
 {
     state.names = m_names->selection();
     state.launches = m_launches->selection();
-    state.first = first > 0 ? first : m_board->slotAt(1);
-    for (int place = 1; place <= LaunchBoard::SlotCount; ++place)
-        state.captions[place - 1] = m_board->caption(state.first + place - 1);
+    state.first = first > 0 ? first : m_captions->firstShownSlot();
+    for (int place = 1; place <= CaptionKeeper::PageSize; ++place)
+        state.captions[place - 1] = m_captions->caption(state.first + place - 1);
 }
 
 void ListHistory::open(const QString &text, bool kept)
@@ -191,7 +198,7 @@ void ListHistory::open(const QString &text, bool kept)
     m_open = std::make_unique<ListStep>(text, m_nextId++, kept);
     m_open->names = m_names;
     m_open->launches = m_launches;
-    m_open->board = m_board;
+    m_open->captions = m_captions;
     takeState(m_open->start());
 }
 

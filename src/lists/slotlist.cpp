@@ -1,7 +1,6 @@
 #include "slotlist.h"
 
 #include "entrylistmodel.h"
-#include "listhistory.h"
 
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -171,16 +170,6 @@ void SlotList::restoreSelection(int position)
         return;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     selectionModel()->clear();
-}
-
-ListHistory *SlotList::history() const
-{
-    return m_history;
-}
-
-void SlotList::setHistory(ListHistory *history)
-{
-    m_history = history;
 }
 
 void SlotList::resizeEvent(QResizeEvent *event)

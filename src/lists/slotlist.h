@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QListView>
-#include <QPointer>
 
 class EntryListModel;
 class ListHistory;
@@ -62,8 +61,9 @@ public:
     void restoreSelection(int position);
 
     /// The history that records this list's edits, if any.
-    ListHistory *history() const;
-    void setHistory(ListHistory *history);
+    ListHistory *history() const { return m_history; }
+    /// Set by the history itself, which takes itself away again when it goes.
+    void setHistory(ListHistory *history) { m_history = history; }
 
 signals:
     /// Raised on every change of the selection by the user, and by select(); never by
@@ -80,7 +80,7 @@ private:
     void onSelectionChanged();
 
     EntryListModel *m_model;
-    QPointer<ListHistory> m_history;
+    ListHistory *m_history = nullptr;
     int m_quiet = 0;
     int m_rowHeight = -1;
 };

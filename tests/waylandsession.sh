@@ -3,7 +3,8 @@
 # session bus, stopped when the command ends. The command runs on Qt's Wayland platform.
 # Usage: waylandsession.sh kwin|sway|mutter|gnome-shell COMMAND [ARGS...]
 # gnome-shell loads the extensions found in XDG_DATA_DIRS and enables those named (by uuid, blank
-# separated) in PELLUMO_SHELL_EXTENSIONS.
+# separated) in PELLUMO_SHELL_EXTENSIONS. KWin grants its window management to the command and to
+# the programs named (blank separated) in PELLUMO_KWIN_GRANTED.
 set -euo pipefail
 
 if [ -z "${PELLUMO_SESSION_WORK:-}" ]; then
@@ -54,6 +55,18 @@ Name=Pellumo test
 Exec=$(readlink -f "$1")
 X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_kwin_fake_input
 DESKTOP
+    # So are the programs named in PELLUMO_KWIN_GRANTED, as the command's first word is.
+    granted=0
+    for program in ${PELLUMO_KWIN_GRANTED:-}; do
+        granted=$((granted + 1))
+        cat >"$work/data/applications/org.pellumo.Granted$granted.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Pellumo test $granted
+Exec=$(readlink -f "$program")
+X-KDE-Wayland-Interfaces=org_kde_plasma_window_management
+DESKTOP
+    done
     # The packaged binary carries a file capability that containers refuse; a copy has none.
     mkdir "$work/bin"
     cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland"

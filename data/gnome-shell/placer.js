@@ -1,5 +1,6 @@
 // The behaviour both variants of the extension share: one D-Bus method on the session bus that
-// maximizes and activates the first window of a program the launcher has just started. Written as
+// maximizes and activates the first window of a program the launcher has just started, on the
+// monitor of the launcher's window. Written as
 // an ES module for GNOME 45 and later; the build derives the copy for GNOME 43 and 44 from it.
 // Nothing else is done: no window is ever touched but the one asked for. Any program of the user
 // can call the method, so a window that was there before the call is taken by its process only
@@ -182,6 +183,10 @@ export class PlacerService {
         const {Meta} = this._gi;
         if (window.minimized)
             window.unminimize();
+        // Maximized where the user clicked: on the monitor of the launcher's window.
+        const monitor = this._callerMonitor(call);
+        if (monitor >= 0 && window.get_monitor() !== monitor)
+            window.move_to_monitor(monitor);
         // GNOME 49 maximizes both ways and takes no directions any more.
         if (Meta.MaximizeFlags !== undefined && window.maximize.length !== 0)
             window.maximize(Meta.MaximizeFlags.BOTH);
@@ -189,6 +194,18 @@ export class PlacerService {
             window.maximize();
         window.activate(global.get_current_time());
         this._finish(call, true);
+    }
+
+    // The monitor of the caller's window, the focused one first; -1 when it shows none.
+    _callerMonitor(call) {
+        const {Meta} = this._gi;
+        if (call.callerPid <= 0)
+            return -1;
+        const own = w => w && w.get_pid() === call.callerPid && !w.minimized &&
+            w.get_window_type() === Meta.WindowType.NORMAL;
+        const window = own(global.display.focus_window) ? global.display.focus_window
+            : global.display.list_all_windows().find(own);
+        return window ? window.get_monitor() : -1;
     }
 
     _finish(call, placed) {

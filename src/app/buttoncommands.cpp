@@ -37,8 +37,8 @@ QString ButtonCommands::answer(const WindowRequest &request, const StartupTokens
     switch (request.command) {
     case Handover::Command::Toggle:
         // One key to show and hide: the window that is in front goes down.
-        if (m_window->isActiveWindow() && !m_window->isMinimized())
-            m_window->showMinimized();
+        if (m_activator->isInFront(m_window))
+            m_activator->putAway(m_window);
         else
             activate(tokens);
         return QString();

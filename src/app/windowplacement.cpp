@@ -3,30 +3,42 @@
 #include "layout.h"
 #include "windowstate.h"
 
+#include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 
 #include <optional>
 
 namespace {
 
-QList<QRect> availableAreas()
-{
-    QList<QRect> areas;
-    // The primary screen first: a window kept without a position goes there.
-    areas.append(QGuiApplication::primaryScreen()->availableGeometry());
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            areas.append(screen->availableGeometry());
-    return areas;
-}
-
 // Wayland keeps windows' positions to itself: only the size is kept there.
 bool positionsKept()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The screen the user is at: the one that holds the pointer, where the window system tells.
+QScreen *pointerScreen()
+{
+    QScreen *screen = positionsKept() ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    // The pointer's screen first: a window kept without a position, or on a screen that is no
+    // longer there, goes there.
+    QScreen *first = pointerScreen();
+    areas.append(first->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != first)
+            areas.append(screen->availableGeometry());
+    return areas;
 }
 
 } // namespace
@@ -35,12 +47,26 @@ WindowPlacement::WindowPlacement(QMainWindow *window, QSize designSize)
     : QObject(window)
     , m_window(window)
     , m_design(designSize)
-{}
+{
+    window->installEventFilter(this);
+}
 
 void WindowPlacement::show()
 {
-    if (showAtKeptPlace())
-        return;
+    m_showing = true;
+    const bool maximized = place();
+    if (maximized)
+        m_window->showMaximized();
+    else
+        m_window->show();
+    m_showing = false;
+}
+
+bool WindowPlacement::place()
+{
+    m_shown = true;
+    if (const std::optional<bool> maximized = placeAsKept())
+        return *maximized;
     // Before the window is first shown its frame is not known: a title bar of a usual height
     // stands in for it where the window system draws one, and the fit is checked again once the
     // window is up.
@@ -51,31 +77,68 @@ void WindowPlacement::show()
         m_window->isVisible() || !framed ? frameMargins() : QMargins(6, 38, 6, 6);
     const QMargins menu(0, m_window->menuBar()->sizeHint().height(), 0, 0);
     const Layout::Fit fit =
-        Layout::fit(m_design, frame + menu, m_window->screen()->availableGeometry());
+        Layout::fit(m_design, frame + menu, pointerScreen()->availableGeometry());
     m_window->setGeometry(fit.frame.marginsRemoved(frame));
-    m_window->show();
+    m_asked = m_window->size();
+    return false;
 }
 
-bool WindowPlacement::showAtKeptPlace()
+std::optional<bool> WindowPlacement::placeAsKept()
 {
     if (m_file.isEmpty())
-        return false;
+        return std::nullopt;
     const std::optional<WindowState::Place> kept = WindowState(m_file).read();
     if (!kept)
-        return false;
+        return std::nullopt;
     // The frame as assumed before the first show; checked again once the window is up.
     const QMargins frame(6, 38, 6, 6);
-    const bool positioned = kept->positioned && positionsKept();
+    // Where the user is now counts more than where the window was: kept on another screen, it
+    // comes centred onto the pointer's, at its kept size.
+    const QRect pointerArea = pointerScreen()->geometry();
+    const bool positioned = kept->positioned && positionsKept() &&
+                            pointerArea.contains(kept->geometry.marginsAdded(frame).center());
     const QRect geometry =
         WindowState::placeOn(kept->geometry, positioned, frame, availableAreas(),
                              m_window->minimumSizeHint().expandedTo(m_window->minimumSize()));
     m_placed = true;
     m_window->setGeometry(geometry);
-    if (kept->maximized)
-        m_window->showMaximized();
-    else
-        m_window->show();
-    return true;
+    m_asked = geometry.size();
+    return kept->maximized;
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->spontaneous())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Show && !m_showing) {
+        // Shown for the first time by someone else, as a window started in the background is:
+        // placed as show() would.
+        if (!m_shown)
+            place();
+        else
+            moveToPointerScreen();
+    } else if (event->type() == QEvent::WindowStateChange && m_shown) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !m_window->isMinimized())
+            moveToPointerScreen();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlacement::moveToPointerScreen()
+{
+    if (!positionsKept() || m_window->isMaximized() || m_window->isFullScreen())
+        return;
+    const QMargins frame = frameMargins();
+    const QRect outer = m_window->geometry().marginsAdded(frame);
+    const QRect available = pointerScreen()->availableGeometry();
+    if (available.contains(outer.center()))
+        return;
+    // The screen it was on may be gone, or the user is at another: the window comes to the
+    // user at the size it has, as far as the screen holds it.
+    QRect moved(QPoint(), outer.size().boundedTo(available.size()));
+    moved.moveCenter(available.center());
+    m_window->setGeometry(moved.marginsRemoved(frame));
 }
 
 void WindowPlacement::keep()
@@ -84,8 +147,11 @@ void WindowPlacement::keep()
         return;
     // A maximized window keeps where it goes back to as well.
     const bool maximized = m_window->isMaximized();
-    const QRect normal =
+    QRect normal =
         maximized || m_window->isFullScreen() ? m_window->normalGeometry() : m_window->geometry();
+    // The size a tiling layout gave the window is not one the user chose.
+    if (m_sizeImposed && m_asked.isValid())
+        normal.setSize(m_asked);
     WindowState state(m_file);
     // Nothing to tell the user about: the next start opens centred instead.
     state.write({normal.isValid() ? normal : m_window->geometry(), maximized, positionsKept()});
@@ -103,6 +169,11 @@ void WindowPlacement::keepOnScreen()
 {
     if (m_window->isMaximized() || m_window->isFullScreen() || !m_window->isVisible())
         return;
+    // Where the window system chose the size itself, the window takes it as it is.
+    if (!positionsKept() && m_asked.isValid() && m_window->size() != m_asked) {
+        m_sizeImposed = true;
+        return;
+    }
     const QMargins frame = frameMargins();
     if (m_placed) {
         // Kept where the user left it, as far as the real frame lets it stay on the screen.

@@ -5,10 +5,13 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QMainWindow;
 
-/// Where the window shows: centred on its screen at its designed size, or where it was when it
-/// last closed, and kept on the screen once its frame is known.
+/// Where the window shows: centred at its designed size, or where it was when it last closed, on
+/// the screen that holds the pointer, and kept on the screen once its frame is known. Shown again
+/// after it was hidden or minimized, it moves to the pointer's screen, keeping its size.
 class WindowPlacement : public QObject {
     Q_OBJECT
 
@@ -27,17 +30,32 @@ public:
     /// Keeps where the window is now in the file, if there is one.
     void keep();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public slots:
     /// Fits the window shown to its screen now that its frame is known.
     void keepOnScreen();
 
 private:
-    bool showAtKeptPlace();
+    // Sets the geometry the window is to show at, and returns whether it is to show maximized.
+    bool place();
+    std::optional<bool> placeAsKept();
     QMargins frameMargins() const;
+    // Moves the window, about to be shown again, onto the screen the pointer is on.
+    void moveToPointerScreen();
 
     QMainWindow *m_window;
     QSize m_design;
     QString m_file;
     // Shown where it was last time: kept on the screen, not fitted to the design.
     bool m_placed = false;
+    // Being shown by show(), which places the window itself.
+    bool m_showing = false;
+    // Placed for its first show.
+    bool m_shown = false;
+    // The size asked for at the first show, and whether the window system gave another, as a
+    // tiling compositor does: then the size it has is the layout's, not the user's.
+    QSize m_asked;
+    bool m_sizeImposed = false;
 };

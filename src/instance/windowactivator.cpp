@@ -4,6 +4,16 @@
 
 #include <QWidget>
 
+bool WindowActivator::isInFront(const QWidget *window) const
+{
+    return window->isVisible() && !window->isMinimized() && window->isActiveWindow();
+}
+
+void WindowActivator::putAway(QWidget *window)
+{
+    window->showMinimized();
+}
+
 namespace {
 
 class QtWindowActivator : public WindowActivator {

@@ -114,7 +114,7 @@ void X11WindowActivator::send(xcb_window_t window, xcb_atom_t type, quint8 forma
 
 } // namespace
 
-std::unique_ptr<WindowActivator> createWindowActivator()
+std::unique_ptr<WindowActivator> createX11WindowActivator()
 {
     // A platform may offer the X11 interface without a connection behind it, as the offscreen
     // one does when there is no display.
@@ -123,5 +123,5 @@ std::unique_ptr<WindowActivator> createWindowActivator()
     if (connection && xcb_connection_has_error(connection) == 0 &&
         xcb_setup_roots_iterator(xcb_get_setup(connection)).rem > 0)
         return std::make_unique<X11WindowActivator>(connection);
-    return createQtWindowActivator();
+    return nullptr;
 }

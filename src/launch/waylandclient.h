@@ -54,10 +54,18 @@ private:
 };
 
 class WindowPlacer;
+class WindowRaiser;
 
 /// The placer through KDE's window-management protocol, offered as global by client.
 std::unique_ptr<WindowPlacer> createPlasmaWindowPlacer(std::unique_ptr<WaylandClient> client,
                                                        WaylandClient::Global global);
 /// The placer through the foreign-toplevel protocol of wlroots compositors.
 std::unique_ptr<WindowPlacer> createWlrWindowPlacer(std::unique_ptr<WaylandClient> client,
+                                                    WaylandClient::Global global);
+
+/// The raiser of the program's own window through KDE's window-management protocol.
+std::unique_ptr<WindowRaiser> createPlasmaWindowRaiser(std::unique_ptr<WaylandClient> client,
+                                                       WaylandClient::Global global);
+/// The raiser of the program's own window through the foreign-toplevel protocol.
+std::unique_ptr<WindowRaiser> createWlrWindowRaiser(std::unique_ptr<WaylandClient> client,
                                                     WaylandClient::Global global);

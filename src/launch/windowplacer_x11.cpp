@@ -6,9 +6,12 @@
 #include <QGuiApplication>
 #include <QInputEvent>
 #include <QObject>
+#include <QRect>
+#include <QScreen>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <csignal>
@@ -46,6 +49,26 @@ private:
     quint32 m_last = 0;
 };
 
+// The monitor that the launcher's window is on, in the X server's pixels: the focused window's,
+// or the first shown top-level window's; empty without one.
+QRect launcherMonitor()
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window) {
+        for (QWindow *shown : QGuiApplication::topLevelWindows())
+            if (shown->isVisible() && shown->type() == Qt::Window) {
+                window = shown;
+                break;
+            }
+    }
+    const QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return {};
+    // Qt scales the sizes of screens, not where they begin.
+    const QRect geometry = screen->geometry();
+    return {geometry.topLeft(), geometry.size() * screen->devicePixelRatio()};
+}
+
 class X11WindowPlacer : public QObject, public WindowPlacer {
 public:
     X11WindowPlacer();
@@ -67,6 +90,8 @@ private:
         bool ended = false;
         QElapsedTimer age;
         bool maximize = true;
+        /// The monitor of the launcher's window at the start, in the server's pixels, or empty.
+        QRect monitor;
     };
     /// What a new window tells of whose it is.
     struct Owner {
@@ -84,7 +109,8 @@ private:
     void findNewWindows();
     std::vector<Watch>::iterator matchingWatch(const Owner &owner);
     void noteEnded();
-    void bringUp(xcb_window_t window, bool maximize);
+    void bringUp(xcb_window_t window, const Watch &watch);
+    void moveOnto(xcb_window_t window, QRect monitor);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::initializer_list<quint32> data);
     void dropStale();
 
@@ -94,7 +120,7 @@ private:
     xcb_window_t m_root = 0;
     xcb_atom_t m_clientList = 0, m_pid = 0, m_state = 0, m_maximizedVert = 0, m_maximizedHorz = 0,
                m_activeWindow = 0, m_windowType = 0, m_typeNormal = 0, m_startupId = 0,
-               m_clientLeader = 0;
+               m_clientLeader = 0, m_moveResize = 0;
     UserTime *m_userTime;
     std::vector<Watch> m_watches;
     QSet<xcb_window_t> m_known;
@@ -137,6 +163,7 @@ bool X11WindowPlacer::connectOnce()
         {&m_typeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
         {&m_startupId, "_NET_STARTUP_ID"},
         {&m_clientLeader, "WM_CLIENT_LEADER"},
+        {&m_moveResize, "_NET_MOVERESIZE_WINDOW"},
     };
     // All requests first, then all replies: one round trip to the server.
     std::vector<xcb_intern_atom_cookie_t> cookies;
@@ -232,7 +259,8 @@ void X11WindowPlacer::watch(qint64 pid, const QString &, bool maximize)
     // Windows there before the start cannot be its own; any that appeared since the last look
     // go to the starts awaited so far.
     findNewWindows();
-    m_watches.push_back({pid_t(pid), std::exchange(m_lastStartupId, {}), false, {}, maximize});
+    m_watches.push_back(
+        {pid_t(pid), std::exchange(m_lastStartupId, {}), false, {}, maximize, launcherMonitor()});
     m_watches.back().age.start();
     if (!m_expiry.isActive())
         m_expiry.start();
@@ -275,9 +303,9 @@ void X11WindowPlacer::findNewWindows()
         const auto match = matchingWatch(ownerOf(window));
         if (match == m_watches.end())
             continue;
-        const bool maximize = match->maximize;
+        const Watch watch = *match;
         m_watches.erase(match);
-        bringUp(window, maximize);
+        bringUp(window, watch);
     }
     // Windows closed since are forgotten, so that the list stays short.
     m_known = QSet<xcb_window_t>(windows.begin(), windows.end());
@@ -313,16 +341,47 @@ void X11WindowPlacer::noteEnded()
         w.ended = sessions ? !sessions->contains(w.pid) : ::kill(w.pid, 0) != 0;
 }
 
-void X11WindowPlacer::bringUp(xcb_window_t window, bool maximize)
+void X11WindowPlacer::bringUp(xcb_window_t window, const Watch &watch)
 {
     constexpr quint32 Add = 1;
     constexpr quint32 FromApplication = 1;
     // The start is the user's own doing, as a click in a task bar or pager is.
     constexpr quint32 FromUserAction = 2;
-    if (maximize)
+    if (watch.maximize) {
+        // A window is maximized on the monitor it is on, which the window manager may have
+        // chosen by the pointer or by its own rule: it goes to the launcher's first.
+        if (!watch.monitor.isEmpty())
+            moveOnto(window, watch.monitor);
         sendToRoot(window, m_state, {Add, m_maximizedVert, m_maximizedHorz, FromApplication});
+    }
     sendToRoot(window, m_activeWindow, {FromUserAction, m_userTime->last(), 0});
     xcb_flush(m_connection);
+}
+
+void X11WindowPlacer::moveOnto(xcb_window_t window, QRect monitor)
+{
+    // All requests first, then all replies: one round trip.
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(m_connection, window);
+    const xcb_translate_coordinates_cookie_t at =
+        xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+    xcb_get_geometry_reply_t *sizeReply = xcb_get_geometry_reply(m_connection, size, nullptr);
+    xcb_translate_coordinates_reply_t *atReply =
+        xcb_translate_coordinates_reply(m_connection, at, nullptr);
+    QRect where;
+    if (sizeReply && atReply)
+        where = QRect(atReply->dst_x, atReply->dst_y, sizeReply->width, sizeReply->height);
+    free(sizeReply);
+    free(atReply);
+    if (where.isEmpty() || monitor.contains(where.center()))
+        return;
+    // Its frame's top left corner onto the monitor's, at the size it has; the window manager
+    // keeps it on the monitor.
+    constexpr quint32 NorthWest = 1;
+    constexpr quint32 WithX = 1u << 8, WithY = 1u << 9;
+    constexpr quint32 FromPager = 2u << 12;
+    sendToRoot(
+        window, m_moveResize,
+        {NorthWest | WithX | WithY | FromPager, quint32(monitor.x()), quint32(monitor.y()), 0, 0});
 }
 
 void X11WindowPlacer::sendToRoot(xcb_window_t window, xcb_atom_t type,

@@ -1,11 +1,11 @@
 """In a sway session, through the front program: --start starts the named button's program and
 leaves the focus where it is, or says why it cannot; --page shows the page and leaves its window
 where it is, even when started with a valid token; a plain later start and --toggle bring their
-window to the front with the activation token they were started with, here the one the compositor
-gave the other window when it started them from a button. sway by default answers a valid
-activation of a window that is not focused by marking it urgent, an invalid one not at all.
-That a command left the focus alone is read once sway has answered a later request of the window
-the command went to."""
+window to the front, without a token and with the activation token they were started with, here
+the one the compositor gave the other window when it started them from a button. sway by default
+answers a valid activation of a window that is not focused by marking it urgent, an invalid one
+not at all. That a command left the focus alone is read once sway has answered a later request of
+the window the command went to."""
 import json
 import os
 import subprocess
@@ -139,14 +139,16 @@ try:
     if focused_pid() != windows["b"].pid:
         fail("--page changed the focus")
 
-    # Without a token, a later start is answered, but sway does not bring the window up: what
-    # follows is the token's doing.
+    # Without a token, a later start brings the window up all the same, through the
+    # compositor's foreign-toplevel protocol.
     result = run("a")
     if result != (0, "", ""):
         fail(f"a plain later start without a token: {result!r}")
-    settled()
-    if activated(windows["a"].pid):
-        fail("a later start without a token activated the window")
+    wait_for("a later start without a token did not bring the window up",
+             lambda: focused_pid() == windows["a"].pid)
+    # Window b in front again: what follows is the token's doing, or the protocol's.
+    subprocess.run(["swaymsg", f"[pid={windows['b'].pid}]", "focus"], capture_output=True)
+    wait_for("window b did not take the focus back", lambda: focused_pid() == windows["b"].pid)
 
     # Window b starts a plain later start of window a, with the token the compositor gave b.
     result = run("b", "--start", "show a")

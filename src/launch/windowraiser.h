@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+/// Brings this program's own window back to the front through the compositor's window-management
+/// protocol, where Wayland gives a program no way to raise itself without an activation token.
+class WindowRaiser {
+public:
+    virtual ~WindowRaiser() = default;
+
+    /// Whether a window minimized through Qt can be restored: otherwise it is to be hidden
+    /// instead, and shown again.
+    virtual bool restoresMinimized() const = 0;
+    /// Asks for window, shown or just shown again, to be restored and activated. Its surface may
+    /// not have been announced yet: it is asked for once it is.
+    virtual void raise(QWindow *window) = 0;
+};
+
+/// The raiser for the protocol the Wayland compositor offers to this program: KDE's window
+/// management, or the foreign-toplevel protocol of wlroots; none without either.
+std::unique_ptr<WindowRaiser> createWaylandWindowRaiser();

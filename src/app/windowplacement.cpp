@@ -15,6 +15,9 @@
 
 namespace {
 
+// How soon after the window appears a size it is given counts as the compositor's own choice.
+constexpr int ImposedWithinMs = 1000;
+
 // Wayland keeps windows' positions to itself: only the size is kept there.
 bool positionsKept()
 {
@@ -108,7 +111,17 @@ std::optional<bool> WindowPlacement::placeAsKept()
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->spontaneous())
+    if (watched != m_window)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Show)
+        m_shownAt.start();
+    // A size the compositor gives the window as it appears is a layout's, as a tiling one's: no
+    // user resizes a window that fast.
+    if (event->type() == QEvent::Resize && event->spontaneous() && !positionsKept() &&
+        m_shownAt.isValid() && !m_shownAt.hasExpired(ImposedWithinMs) && m_asked.isValid() &&
+        m_window->size() != m_asked && m_window->windowState() == Qt::WindowNoState)
+        m_sizeImposed = true;
+    if (event->spontaneous())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Show && !m_showing) {
         // Shown for the first time by someone else, as a window started in the background is:
@@ -170,10 +183,8 @@ void WindowPlacement::keepOnScreen()
     if (m_window->isMaximized() || m_window->isFullScreen() || !m_window->isVisible())
         return;
     // Where the window system chose the size itself, the window takes it as it is.
-    if (!positionsKept() && m_asked.isValid() && m_window->size() != m_asked) {
-        m_sizeImposed = true;
+    if (m_sizeImposed)
         return;
-    }
     const QMargins frame = frameMargins();
     if (m_placed) {
         // Kept where the user left it, as far as the real frame lets it stay on the screen.

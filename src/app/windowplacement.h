@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QObject>
 #include <QSize>
@@ -58,4 +59,5 @@ private:
     // tiling compositor does: then the size it has is the layout's, not the user's.
     QSize m_asked;
     bool m_sizeImposed = false;
+    QElapsedTimer m_shownAt;
 };

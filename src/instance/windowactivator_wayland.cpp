@@ -26,6 +26,7 @@ public:
     {}
 
     void activate(QWidget *window, const StartupTokens &tokens) override;
+    bool isInFront(const QWidget *window) const override;
     void putAway(QWidget *window) override;
 
 private:
@@ -39,10 +40,12 @@ private:
 
 void WaylandWindowActivator::activate(QWidget *window, const StartupTokens &tokens)
 {
-    // Without a way to restore a window the compositor keeps out of sight, the window is shown
-    // anew: a compositor puts a window that appears in front, and the raiser knows it as the
-    // one that appeared.
-    if (!restoresMinimized() && window->isVisible() && !isInFront(window))
+    // A window the raiser does not know, or that there is no raiser for, is shown anew: a
+    // compositor puts a window that appears in front, and the raiser knows it as the one that
+    // appeared.
+    const bool known = m_raiser && window->windowHandle() &&
+                       m_raiser->isActive(window->windowHandle()).has_value();
+    if (!known && window->isVisible() && !isInFront(window))
         window->hide();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
@@ -56,6 +59,18 @@ void WaylandWindowActivator::activate(QWidget *window, const StartupTokens &toke
     if (m_raiser && window->windowHandle())
         m_raiser->raise(window->windowHandle());
     tellIfNotActive(window);
+}
+
+bool WaylandWindowActivator::isInFront(const QWidget *window) const
+{
+    // Qt learns that the window went down or came up only a round trip after the compositor
+    // tells the raiser.
+    const std::optional<bool> active = m_raiser && window->windowHandle()
+                                           ? m_raiser->isActive(window->windowHandle())
+                                           : std::nullopt;
+    if (!active)
+        return WindowActivator::isInFront(window);
+    return window->isVisible() && !window->isMinimized() && *active;
 }
 
 void WaylandWindowActivator::putAway(QWidget *window)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -17,8 +17,12 @@ public:
     /// Asks for window, shown or just shown again, to be restored and activated. Its surface may
     /// not have been announced yet: it is asked for once it is.
     virtual void raise(QWindow *window) = 0;
+    /// Whether the compositor has window active, as it told last; nothing while it has not told
+    /// which of its windows is this one. Qt learns of it later, after a round trip.
+    virtual std::optional<bool> isActive(const QWindow *window) const = 0;
 };
 
-/// The raiser for the protocol the Wayland compositor offers to this program: KDE's window
+/// The raiser for the protocol the Wayland compositor offers to this program, made before the
+/// program's window is first shown or while it is hidden: KDE's window
 /// management, or the foreign-toplevel protocol of wlroots; none without either.
 std::unique_ptr<WindowRaiser> createWaylandWindowRaiser();

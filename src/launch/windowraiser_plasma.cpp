@@ -22,6 +22,7 @@ public:
 
     bool restoresMinimized() const override { return true; }
     void raise(QWindow *window) override;
+    std::optional<bool> isActive(const QWindow *window) const override;
 
 private:
     struct Known {
@@ -29,11 +30,14 @@ private:
         bool own = false;
         QString title;
         quint64 announced = 0;
+        bool active = false;
     };
 
     void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
     void announce(org_kde_plasma_window *window);
     void forget(wl_proxy *window);
+    // The own window that window is, or null while it is not known.
+    wl_proxy *ownWindow(const QWindow *window) const;
     // Raises the own window that the window asked for is, once it is known.
     void raiseWanted();
 
@@ -73,7 +77,7 @@ void PlasmaWindowRaiser::raise(QWindow *window)
 void PlasmaWindowRaiser::announce(org_kde_plasma_window *window)
 {
     listen(window, this);
-    m_windows.emplace(reinterpret_cast<wl_proxy *>(window), Known{false, {}, ++m_announced});
+    m_windows.emplace(reinterpret_cast<wl_proxy *>(window), Known{false, {}, ++m_announced, false});
     m_client->flush();
 }
 
@@ -104,6 +108,9 @@ void PlasmaWindowRaiser::waylandEvent(wl_proxy *object, const char *name,
     } else if (is("title_changed")) {
         known->second.title = QString::fromUtf8(arguments[0].s);
         raiseWanted();
+    } else if (is("state_changed")) {
+        known->second.active =
+            (arguments[0].u & ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE) != 0;
     } else if (is("unmapped")) {
         forget(object);
     }
@@ -116,22 +123,36 @@ void PlasmaWindowRaiser::forget(wl_proxy *window)
     m_client->flush();
 }
 
+std::optional<bool> PlasmaWindowRaiser::isActive(const QWindow *window) const
+{
+    const wl_proxy *own = ownWindow(window);
+    if (!own)
+        return std::nullopt;
+    return m_windows.at(const_cast<wl_proxy *>(own)).active;
+}
+
+wl_proxy *PlasmaWindowRaiser::ownWindow(const QWindow *window) const
+{
+    // A dialog of the program's own is a window of its process too: the one whose title begins
+    // with the window's is the one (the compositor may add the program's name), and the latest
+    // of them where titles are alike.
+    wl_proxy *found = nullptr;
+    quint64 latest = 0;
+    for (const auto &[proxy, known] : m_windows) {
+        if (known.own && known.title.startsWith(window->title().trimmed()) &&
+            known.announced > latest) {
+            found = proxy;
+            latest = known.announced;
+        }
+    }
+    return found;
+}
+
 void PlasmaWindowRaiser::raiseWanted()
 {
     if (!m_wanted)
         return;
-    // A dialog of the program's own is a window of its process too: the one whose title begins
-    // with the wanted window's is the one (the compositor may add the program's name), and the
-    // latest of them where titles are alike.
-    wl_proxy *found = nullptr;
-    quint64 latest = 0;
-    for (const auto &[window, known] : m_windows) {
-        if (known.own && known.title.startsWith(m_wanted->title().trimmed()) &&
-            known.announced > latest) {
-            found = window;
-            latest = known.announced;
-        }
-    }
+    wl_proxy *found = ownWindow(m_wanted);
     if (!found)
         return;
     m_wanted.clear();

@@ -13,9 +13,10 @@ namespace {
 
 // The foreign-toplevel protocol tells no process, and two windows of this program on other
 // lists bear the same app id and title. What tells the own window apart is when it appears: the
-// window is raised as it is shown anew, and the first window with its app id and title announced
-// after that is its own. Minimizing is for the compositor to honour or not (sway has no such
-// thing): the window goes down hidden instead.
+// raiser is made before the window is first shown, and the window is raised as it is shown anew,
+// so the first window with its app id and title announced after either is its own. Minimizing is
+// for the compositor to honour or not (sway has no such thing): the window goes down hidden
+// instead.
 class WlrWindowRaiser : public WindowRaiser, public WaylandEvents {
 public:
     WlrWindowRaiser(std::unique_ptr<WaylandClient> client, WaylandClient::Global global);
@@ -23,15 +24,19 @@ public:
 
     bool restoresMinimized() const override { return false; }
     void raise(QWindow *window) override;
+    std::optional<bool> isActive(const QWindow *window) const override;
 
 private:
     struct Toplevel {
         quint64 announced;
         QString appId;
         QString title;
+        bool active = false;
     };
 
     void waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments) override;
+    // Takes toplevel for the own window when it is the one awaited.
+    void recognize(wl_proxy *toplevel);
     void forget(wl_proxy *toplevel);
 
     std::unique_ptr<WaylandClient> m_client;
@@ -39,9 +44,13 @@ private:
     wl_seat *m_seat = nullptr;
     std::map<wl_proxy *, Toplevel> m_toplevels;
     quint64 m_announced = 0;
+    // The own window as the compositor knows it, once recognized, and until it is closed.
+    wl_proxy *m_own = nullptr;
+    // The window shown anew is awaited: windows announced up to m_awaitedAfter were there before.
+    bool m_awaiting = true;
+    quint64 m_awaitedAfter = 0;
+    // To be activated once recognized.
     QPointer<QWindow> m_wanted;
-    // Windows announced up to this one were there before the wanted window was shown anew.
-    quint64 m_wantedAfter = 0;
 };
 
 WlrWindowRaiser::WlrWindowRaiser(std::unique_ptr<WaylandClient> client,
@@ -54,8 +63,11 @@ WlrWindowRaiser::WlrWindowRaiser(std::unique_ptr<WaylandClient> client,
     if (const WaylandClient::Global *seat = m_client->global("wl_seat"))
         m_seat = static_cast<wl_seat *>(m_client->bind(*seat, &wl_seat_interface, 1));
     listen(m_manager, this);
-    // The windows there now are announced at once: none of them is one shown anew later.
+    // The windows there now are announced at once: none of them is the one about to be shown.
+    m_awaiting = false;
     m_client->roundtrip();
+    m_awaiting = true;
+    m_awaitedAfter = m_announced;
 }
 
 WlrWindowRaiser::~WlrWindowRaiser()
@@ -73,7 +85,22 @@ WlrWindowRaiser::~WlrWindowRaiser()
 void WlrWindowRaiser::raise(QWindow *window)
 {
     m_wanted = window;
-    m_wantedAfter = m_announced;
+    // Known and still shown: raised as it is. Otherwise it is being shown anew.
+    if (m_own) {
+        recognize(m_own);
+        return;
+    }
+    if (!m_awaiting) {
+        m_awaiting = true;
+        m_awaitedAfter = m_announced;
+    }
+}
+
+std::optional<bool> WlrWindowRaiser::isActive(const QWindow *) const
+{
+    if (!m_own)
+        return std::nullopt;
+    return m_toplevels.at(m_own).active;
 }
 
 void WlrWindowRaiser::waylandEvent(wl_proxy *object, const char *name, const wl_argument *arguments)
@@ -84,7 +111,7 @@ void WlrWindowRaiser::waylandEvent(wl_proxy *object, const char *name, const wl_
             return;
         auto *toplevel = reinterpret_cast<wl_proxy *>(arguments[0].o);
         listen(toplevel, this);
-        m_toplevels.emplace(toplevel, Toplevel{++m_announced, {}, {}});
+        m_toplevels.emplace(toplevel, Toplevel{++m_announced, {}, {}, false});
         return;
     }
     const auto toplevel = m_toplevels.find(object);
@@ -94,21 +121,36 @@ void WlrWindowRaiser::waylandEvent(wl_proxy *object, const char *name, const wl_
         toplevel->second.appId = QString::fromUtf8(arguments[0].s);
     } else if (is("title")) {
         toplevel->second.title = QString::fromUtf8(arguments[0].s);
+    } else if (is("state")) {
+        const wl_array *states = arguments[0].a;
+        const auto *state = static_cast<const quint32 *>(states->data);
+        toplevel->second.active = false;
+        for (size_t i = 0; i < states->size / sizeof(quint32); ++i)
+            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED)
+                toplevel->second.active = true;
     } else if (is("closed")) {
         forget(object);
     } else if (is("done")) {
         // Its title and app id are known with the first "done".
         const Toplevel &seen = toplevel->second;
-        if (!m_wanted || seen.announced <= m_wantedAfter ||
-            seen.appId != QGuiApplication::desktopFileName() ||
-            !seen.title.startsWith(m_wanted->title().trimmed()))
-            return;
-        m_wanted.clear();
-        if (m_seat)
-            zwlr_foreign_toplevel_handle_v1_activate(
-                reinterpret_cast<zwlr_foreign_toplevel_handle_v1 *>(object), m_seat);
-        m_client->flush();
+        if (m_awaiting && seen.announced > m_awaitedAfter &&
+            seen.appId == QGuiApplication::desktopFileName() &&
+            (!m_wanted || seen.title.startsWith(m_wanted->title().trimmed())))
+            recognize(object);
     }
+}
+
+void WlrWindowRaiser::recognize(wl_proxy *toplevel)
+{
+    m_own = toplevel;
+    m_awaiting = false;
+    if (!m_wanted)
+        return;
+    m_wanted.clear();
+    if (m_seat)
+        zwlr_foreign_toplevel_handle_v1_activate(
+            reinterpret_cast<zwlr_foreign_toplevel_handle_v1 *>(toplevel), m_seat);
+    m_client->flush();
 }
 
 void WlrWindowRaiser::forget(wl_proxy *toplevel)
@@ -116,6 +158,12 @@ void WlrWindowRaiser::forget(wl_proxy *toplevel)
     zwlr_foreign_toplevel_handle_v1_destroy(
         reinterpret_cast<zwlr_foreign_toplevel_handle_v1 *>(toplevel));
     m_toplevels.erase(toplevel);
+    if (toplevel == m_own) {
+        m_own = nullptr;
+        // Hidden: it is announced anew when it is shown again.
+        m_awaiting = true;
+        m_awaitedAfter = m_announced;
+    }
     m_client->flush();
 }
 

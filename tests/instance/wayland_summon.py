@@ -116,7 +116,6 @@ try:
     with open(errors, "w") as error_file:
         launcher = subprocess.Popen([FRONT], env=env, stderr=error_file)
     wait_for("the window did not come up active", lambda: active(launcher.pid))
-    tiled = sway_window(launcher.pid)["rect"] if COMPOSITOR == "sway" else None
 
     # Another program takes the focus; --toggle, started as from its terminal, brings the
     # window back in front.
@@ -150,8 +149,8 @@ try:
         fail(f"the window said the compositor refused: {said}")
 
     # Closed as sway tiled it: the size kept is not the tile's.
-    subprocess.run([FRONT, "--toggle"], env=env)
     if COMPOSITOR == "sway":
+        tiled = sway_window(launcher.pid)["window_rect"]
         subprocess.run(["swaymsg", f"[pid={launcher.pid}]", "kill"], capture_output=True)
         launcher.wait(timeout=LIMIT)
         with open(os.path.join(root, "config", "pellumo", "window.ini")) as file:

@@ -8,9 +8,10 @@ BUILD_PACKAGES=(cmake g++ ninja-build pkg-config qt6-base-dev libxcb1-dev
 # icon and image plugins that most application icons need.
 RUN_PACKAGES=(qt6-wayland libqt6svg6)
 # The compositors and GNOME Shell are run headless by tests/waylandsession.sh (about 4 minutes to
-# install); rpm and rpmlint build and check the RPM, lintian the Debian package. Each program a
-# test runs is in tests/programs.txt with its package, and the test packages_named checks that
-# this list has that package.
+# install); rpm and rpmlint build and check the RPM, lintian the Debian package; Xorg with the
+# dummy video driver and xrandr make the two monitors that Xvfb cannot (tests/xorgsession.sh).
+# Each program a test runs is in tests/programs.txt with its package, and the test packages_named
+# checks that this list has that package.
 TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 python3-pyatspi
     python3-gi gir1.2-glib-2.0 libglib2.0-bin libqt6svg6 imagemagick iproute2 util-linux
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev

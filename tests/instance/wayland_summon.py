@@ -49,8 +49,9 @@ def load_kwin_script(folder, name, text):
     script = os.path.join(folder, name + ".js")
     with open(script, "w") as file:
         file.write(text)
-    ok, out = kwin_call("/Scripting", "org.kde.kwin.Scripting.loadScript", script,
-                        "pellumo-" + name)
+    # KWin may not answer on the bus yet right after its socket appeared.
+    ok, out = wait_for("KWin did not answer on the bus", lambda: (lambda r: r if r[0] else None)(
+        kwin_call("/Scripting", "org.kde.kwin.Scripting.loadScript", script, "pellumo-" + name)))
     number = re.search(r"-?\d+", out) if ok else None
     if not number or int(number.group()) < 0:
         fail(f"KWin did not load the script {name}: {out}")

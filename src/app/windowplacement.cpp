@@ -125,7 +125,7 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Show && !m_showing) {
         // Shown for the first time by someone else, as a window started in the background is:
-        // placed as show() would.
+        // placed as show() would, though not maximized where it was kept so.
         if (!m_shown)
             place();
         else

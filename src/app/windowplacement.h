@@ -24,9 +24,10 @@ public:
     /// show() shows it there again, kept on the screens of that time. Without a file, or before
     /// one is written, the window opens centred as designed.
     void keepIn(const QString &file) { m_file = file; }
-    /// Shows the window where it was kept or else centred on its screen, at its designed size
-    /// or, where that does not fit the screen, at the largest size of the same proportions that
-    /// does.
+    /// Shows the window where it was kept, or else centred on the pointer's screen, at its
+    /// designed size or, where that does not fit the screen, at the largest size of the same
+    /// proportions that does. A window kept on another screen than the pointer's comes centred
+    /// onto the pointer's at its kept size.
     void show();
     /// Keeps where the window is now in the file, if there is one.
     void keep();

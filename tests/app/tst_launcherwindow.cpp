@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +73,7 @@ private slots:
     void menus();
     void windowAsItOpens();
     void keepsItsPlace();
+    void showsOnThePointersScreen();
     void keptFilesOfAnotherKindHoldNothingUp_data();
     void keptFilesOfAnotherKindHoldNothingUp();
     void startup_data();
@@ -385,6 +387,55 @@ void TestLauncherWindow::keepsItsPlace()
     // As large as the screen, less the frame assumed before the window manager drew one.
     QVERIFY(window.frameGeometry().width() >= screen.width() - 50);
     QVERIFY(window.frameGeometry().height() >= screen.height() - 50);
+}
+
+void TestLauncherWindow::showsOnThePointersScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        QSKIP("run with two screens (tst_launcherwindow_twoscreens)");
+    const QRect left = screens[0]->availableGeometry();
+    const QRect right = screens[1]->availableGeometry();
+    const QString file = m_dir->filePath("config/window.ini");
+    const auto on = [](const QWidget &window, const QRect &area) {
+        return area.contains(window.frameGeometry().center());
+    };
+    QSize size;
+    {
+        // The first start opens centred on the pointer's screen.
+        QCursor::setPos(right.center());
+        LauncherWindow window(m_dir->path(), &m_starter);
+        window.keepPlaceIn(file);
+        window.startup();
+        window.showCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(on(window, right));
+        size = window.size();
+        // Hidden, and shown again with the pointer on the other screen: it comes there, as it
+        // is.
+        window.hide();
+        QCursor::setPos(left.center());
+        window.show();
+        QTRY_VERIFY(on(window, left));
+        QCOMPARE(window.size(), size);
+        // Minimized and brought back: the same.
+        QCursor::setPos(right.center());
+        window.showMinimized();
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        QTRY_VERIFY(on(window, right));
+        QCOMPARE(window.size(), size);
+        QVERIFY(window.close());
+    }
+    // Kept on the right-hand screen, started with the pointer on the left: there, at its size.
+    QCursor::setPos(left.center());
+    LauncherWindow window(m_dir->path(), &m_starter);
+    window.keepPlaceIn(file);
+    window.startup();
+    window.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(on(window, left));
+    QCOMPARE(window.size(), size);
 }
 
 void TestLauncherWindow::keptFilesOfAnotherKindHoldNothingUp_data()

@@ -65,6 +65,8 @@ bool WaylandWindowActivator::isInFront(const QWidget *window) const
 {
     // Qt learns that the window went down or came up only a round trip after the compositor
     // tells the raiser.
+    if (m_raiser)
+        m_raiser->catchUp();
     const std::optional<bool> active = m_raiser && window->windowHandle()
                                            ? m_raiser->isActive(window->windowHandle())
                                            : std::nullopt;

@@ -20,6 +20,9 @@ public:
     /// Whether the compositor has window active, as it told last; nothing while it has not told
     /// which of its windows is this one. Qt learns of it later, after a round trip.
     virtual std::optional<bool> isActive(const QWindow *window) const = 0;
+    /// Waits until the compositor has told everything so far, so that isActive() is up to date:
+    /// a request may arrive before what the compositor said just before it has been read.
+    virtual void catchUp() = 0;
 };
 
 /// The raiser for the protocol the Wayland compositor offers to this program, made before the

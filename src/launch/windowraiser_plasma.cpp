@@ -23,6 +23,7 @@ public:
     bool restoresMinimized() const override { return true; }
     void raise(QWindow *window) override;
     std::optional<bool> isActive(const QWindow *window) const override;
+    void catchUp() override { m_client->roundtrip(); }
 
 private:
     struct Known {

@@ -25,6 +25,7 @@ public:
     bool restoresMinimized() const override { return false; }
     void raise(QWindow *window) override;
     std::optional<bool> isActive(const QWindow *window) const override;
+    void catchUp() override { m_client->roundtrip(); }
 
 private:
     struct Toplevel {

@@ -5,6 +5,7 @@
 #include "backgroundmode.h"
 #include "buttoncommands.h"
 #include "displaycheck.h"
+#include "heldshortcut.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listfiles.h"
@@ -12,6 +13,9 @@
 #include "programstarter.h"
 #include "protocol.h"
 #include "settings.h"
+#include "shortcutbinder.h"
+#include "shortcutregistration.h"
+#include "shortcutways.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
@@ -22,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -57,6 +62,59 @@ int printList(int argc, char *argv[])
                    std::fflush(stdout) == 0
                ? 0
                : 1;
+}
+
+QString shortcutRecordFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/shortcut");
+}
+
+// The front program, which a desktop's shortcut runs so that the key works whether a window
+// runs or not.
+QString frontProgram()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QFileInfo beside(folder + QStringLiteral("/pellumo"));
+    if (beside.isFile() && beside.isExecutable())
+        return beside.filePath();
+#ifdef PELLUMO_FRONT_FROM_LIBEXEC
+    return QDir::cleanPath(folder + QStringLiteral("/" PELLUMO_FRONT_FROM_LIBEXEC));
+#else
+    return QCoreApplication::applicationFilePath();
+#endif
+}
+
+// Registers the shortcut, or takes it away, in the way the session expects; no window.
+int setShortcut(int argc, char *argv[], const QString &keys)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    const QString way = ShortcutWays::choose(
+        ShortcutSession::fromEnvironment(QProcessEnvironment::systemEnvironment()));
+    ShortcutRegistration registration(shortcutRecordFile(), way,
+                                      ShortcutRegistration::toggleCommand(frontProgram()));
+    const ShortcutRegistration::Outcome outcome =
+        keys.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? registration.remove()
+                                                                      : registration.set(keys);
+    switch (outcome.status) {
+    case ShortcutRegistration::Outcome::Refused:
+        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
+        return 2;
+    case ShortcutRegistration::Outcome::Failed:
+        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
+        return 1;
+    case ShortcutRegistration::Outcome::Done:
+        break;
+    }
+    // The line alone on standard output, for a script to append where it belongs.
+    if (!outcome.line.isEmpty()) {
+        std::fprintf(stderr, "pellumo: %s:\n", qPrintable(outcome.message));
+        std::printf("%s\n", qPrintable(outcome.line));
+    } else {
+        std::printf("%s\n", qPrintable(outcome.message));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 WindowRequest requestOf(const Arguments::Invocation &invocation)
@@ -148,6 +206,8 @@ int main(int argc, char *argv[])
     switch (invocation.action) {
     case Arguments::Invocation::List:
         return printList(argc, argv);
+    case Arguments::Invocation::Shortcut:
+        return setShortcut(argc, argv, QString::fromLocal8Bit(invocation.value.c_str()));
     default:
         break;
     }
@@ -228,6 +288,17 @@ int main(int argc, char *argv[])
     commands->serve(&instance);
     // A window opened for a command does it once the lists have been read whole.
     commands->runAtStart(request);
+    // Where no desktop registers the shortcut, the window holds the key itself while it runs.
+    HeldShortcut shortcut(shortcutRecordFile(), &ShortcutWays::create);
+    QObject::connect(&shortcut, &HeldShortcut::pressed, commands, [commands](quint32 time) {
+        WindowRequest toggle;
+        toggle.command = Handover::Command::Toggle;
+        // The key press is the user's request, at that time, as a startup id carries it.
+        StartupTokens tokens;
+        tokens.startupId = "_TIME" + QByteArray::number(time);
+        commands->answer(toggle, tokens);
+    });
+    shortcut.start();
     const int code = app.exec();
     // Whatever the window still does as it goes, a start from now on opens a window of its own.
     instance.stopListening();

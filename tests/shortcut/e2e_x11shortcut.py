@@ -1,0 +1,135 @@
+"""The shortcut on an X11 window manager without keyboard settings of its own (openbox): after
+--shortcut the running window holds the key; pressed while another program's window is active it
+brings the launcher up in front, and again sends it down. A key that another program holds is
+refused as taken, the key before kept; --shortcut none lets the key go."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_common import LIMIT, active, fail, minimized, need, wait_for, windows  # noqa: E402
+
+need("xprop", "xdotool", "xmessage")
+FRONT = sys.argv[1]
+folder = tempfile.TemporaryDirectory()
+runtime = os.path.join(folder.name, "runtime")
+os.mkdir(runtime, 0o700)
+processes = []
+
+
+def environment(home):
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CURRENT_DESKTOP="")
+    for name in ("DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN", "WAYLAND_DISPLAY", "SWAYSOCK",
+                 "HYPRLAND_INSTANCE_SIGNATURE"):
+        env.pop(name, None)
+    return env
+
+
+def run(home, *arguments):
+    try:
+        done = subprocess.run([FRONT, *arguments], env=environment(home), capture_output=True,
+                              text=True, timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        fail(f"pellumo {' '.join(arguments)} did not end within {LIMIT} s")
+    return done.returncode, done.stdout, done.stderr
+
+
+def open_window(home):
+    process = subprocess.Popen([FRONT], env=environment(home), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True)
+    processes.append(process)
+
+    def up():
+        if process.poll() is not None:
+            fail(f"a window ended with {process.returncode}: {process.stderr.read()}")
+        window = windows().get(process.pid)
+        return window if window and active() == window else None
+
+    return wait_for("the window did not come up active", up)
+
+
+def other_window_active(other):
+    subprocess.run(["xdotool", "windowactivate", str(other)], capture_output=True)
+    return active() == other
+
+
+def press(keys):
+    subprocess.run(["xdotool", "key", keys], check=True)
+
+
+def pressed_until(keys, probe):
+    """Presses keys, and whether probe() holds within a second of it."""
+    press(keys)
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline:
+        if probe():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+try:
+    home = os.path.join(folder.name, "home")
+    launcher = open_window(home)
+    status, out, err = run(home, "--shortcut", "Ctrl+Alt+P")
+    if status != 0 or "Taken by Pellumo itself" not in out:
+        fail(f"--shortcut Ctrl+Alt+P exited {status}: {out}{err}")
+
+    # Another program's window in front, the launcher's behind it.
+    # xmessage sets no process id on its window: found by its title.
+    message = subprocess.Popen(["xmessage", "-title", "pellumo-other", "another program"])
+    processes.append(message)
+
+    def other_window():
+        found = subprocess.run(["xdotool", "search", "--name", "^pellumo-other$"],
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+
+    other = wait_for("the other program's window did not come up", other_window)
+    wait_for("the other program's window did not become active",
+             lambda: other_window_active(other))
+
+    # The window takes the key once it sees the record: pressed until it answers.
+    wait_for("the key did not bring the launcher up in front",
+             lambda: pressed_until("ctrl+alt+p",
+                                   lambda: active() == launcher and not minimized(launcher)))
+    press("ctrl+alt+p")
+    wait_for("the key again did not send the launcher down", lambda: minimized(launcher))
+    press("ctrl+alt+p")
+    wait_for("the key a third time did not bring it back",
+             lambda: active() == launcher and not minimized(launcher))
+
+    # A second launcher of another user's folders holds Ctrl+Alt+T.
+    second_home = os.path.join(folder.name, "second")
+    second = open_window(second_home)
+    status, out, err = run(second_home, "--shortcut", "Ctrl+Alt+T")
+    if status != 0:
+        fail(f"the second launcher's --shortcut exited {status}: {err}")
+    wait_for("the other program's window did not become active",
+             lambda: other_window_active(other))
+
+    wait_for("the second launcher did not take its key",
+             lambda: pressed_until("ctrl+alt+t", lambda: active() == second))
+
+    status, out, err = run(home, "--shortcut", "Ctrl+Alt+T")
+    if status != 1 or "already taken by another program" not in err:
+        fail(f"a key another program holds: exit {status}, {out}{err}")
+    with open(os.path.join(home, "config", "pellumo", "shortcut"), encoding="utf-8") as record:
+        if "keys=Ctrl+Alt+P\n" not in record.read():
+            fail("the key before was not kept")
+
+    # Let go: the second launcher may now take Ctrl+Alt+P.
+    status, out, err = run(home, "--shortcut", "none")
+    if status != 0:
+        fail(f"--shortcut none exited {status}: {err}")
+    wait_for("the key was not let go",
+             lambda: run(second_home, "--shortcut", "Ctrl+Alt+P")[0] == 0)
+    print("PASS: the key toggles the launcher over another program's window; a held key is "
+          "refused; none lets it go")
+finally:
+    for process in processes:
+        process.kill()
+        process.wait()

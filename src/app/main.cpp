@@ -26,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -90,10 +89,8 @@ int setShortcut(int argc, char *argv[], const QString &keys)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
-    const QString way = ShortcutWays::choose(
-        ShortcutSession::fromEnvironment(QProcessEnvironment::systemEnvironment()));
-    ShortcutRegistration registration(shortcutRecordFile(), way,
-                                      ShortcutRegistration::toggleCommand(frontProgram()));
+    ShortcutRegistration registration =
+        ShortcutRegistration::forSession(shortcutRecordFile(), frontProgram());
     const ShortcutRegistration::Outcome outcome =
         keys.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? registration.remove()
                                                                       : registration.set(keys);

@@ -275,6 +275,22 @@ QString GlobalShortcut::hyprlandText() const
     return modifiers.join(u' ') + QStringLiteral(", ") + key;
 }
 
+QString GlobalShortcut::portalText() const
+{
+    if (isEmpty())
+        return {};
+    QString text;
+    if (m_modifiers & Qt::ShiftModifier)
+        text += QStringLiteral("SHIFT+");
+    if (m_modifiers & Qt::ControlModifier)
+        text += QStringLiteral("CTRL+");
+    if (m_modifiers & Qt::AltModifier)
+        text += QStringLiteral("ALT+");
+    if (m_modifiers & Qt::MetaModifier)
+        text += QStringLiteral("LOGO+");
+    return text + keyName();
+}
+
 int GlobalShortcut::kdeKey() const
 {
     if (isEmpty())

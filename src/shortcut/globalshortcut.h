@@ -30,6 +30,8 @@ public:
     QString swayText() const;
     /// Hyprland's modifiers and key of a bind line: "CTRL ALT, P".
     QString hyprlandText() const;
+    /// The desktop portal's preferred trigger: "CTRL+ALT+p".
+    QString portalText() const;
     /// The key code that KDE's kglobalaccel stores: Qt's key and modifiers in one number.
     int kdeKey() const;
     /// The X keysym of the key and the X modifier mask, for a grab on the root window.

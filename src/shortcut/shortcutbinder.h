@@ -44,6 +44,9 @@ signals:
 
 std::unique_ptr<ShortcutBinder> createGnomeShortcutBinder();
 std::unique_ptr<ShortcutBinder> createKdeShortcutBinder();
+std::unique_ptr<ShortcutBinder> createPortalShortcutBinder();
+/// Whether the session's desktop portal answers for GlobalShortcuts.
+bool portalOffersShortcuts();
 std::unique_ptr<ShortcutBinder> createX11ShortcutBinder();
 std::unique_ptr<ShortcutBinder> createXfceShortcutBinder();
 /// The line for a compositor's configuration: "sway", "hyprland", or any other name for a

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -35,6 +36,14 @@ ShortcutRegistration::ShortcutRegistration(const QString &recordFile, const QStr
     , m_command(command)
     , m_create(create ? std::move(create) : BinderFactory(&ShortcutWays::create))
 {}
+
+ShortcutRegistration ShortcutRegistration::forSession(const QString &recordFile,
+                                                      const QString &front)
+{
+    const QString way = ShortcutWays::chooseAsking(
+        ShortcutSession::fromEnvironment(QProcessEnvironment::systemEnvironment()));
+    return ShortcutRegistration(recordFile, way, toggleCommand(front));
+}
 
 std::unique_ptr<ShortcutBinder> ShortcutRegistration::binderFor(const QString &way) const
 {

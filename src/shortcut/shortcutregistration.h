@@ -35,6 +35,10 @@ public:
     ShortcutRegistration(const QString &recordFile, const QString &way, const QString &command,
                          BinderFactory create = {});
 
+    /// The registration for this process's session (its environment, and the desktop portal
+    /// where its answer decides), whose key runs front's --toggle.
+    static ShortcutRegistration forSession(const QString &recordFile, const QString &front);
+
     /// Registers keys (Qt's portable text), replacing the key registered before.
     Outcome set(const QString &keys);
     /// Takes away what was registered, if anything.

@@ -38,14 +38,24 @@ QString choose(const ShortcutSession &session)
     // On Wayland no program may take a key for itself; under XWayland a grab would fire only
     // while an X11 window has the focus.
     if (session.wayland)
-        return QLatin1String(Other);
+        return QLatin1String(session.portal ? Portal : Other);
     if (session.x11)
         return QLatin1String(X11);
     return {};
 }
 
+QString chooseAsking(ShortcutSession session)
+{
+    session.portal = false;
+    if (choose(session) == QLatin1String(Other))
+        session.portal = portalOffersShortcuts();
+    return choose(session);
+}
+
 std::unique_ptr<ShortcutBinder> create(const QString &way)
 {
+    if (way == QLatin1String(Portal))
+        return createPortalShortcutBinder();
     if (way == QLatin1String(Gnome))
         return createGnomeShortcutBinder();
     if (way == QLatin1String(Kde))

@@ -16,6 +16,8 @@ struct ShortcutSession {
     bool x11 = false;
     bool sway = false;
     bool hyprland = false;
+    /// Whether the desktop portal offers GlobalShortcuts; asked only where it would be used.
+    bool portal = false;
 
     static ShortcutSession fromEnvironment(const QProcessEnvironment &environment);
 };
@@ -25,6 +27,7 @@ namespace ShortcutWays {
 
 inline constexpr char Gnome[] = "gnome";
 inline constexpr char Kde[] = "kde";
+inline constexpr char Portal[] = "portal";
 inline constexpr char X11[] = "x11";
 inline constexpr char Xfce[] = "xfce";
 inline constexpr char Sway[] = "sway";
@@ -34,6 +37,8 @@ inline constexpr char Other[] = "other";
 
 /// The way session expects; empty when there is no desktop session at all.
 QString choose(const ShortcutSession &session);
+/// The same, asking the desktop portal only where its answer decides.
+QString chooseAsking(ShortcutSession session);
 /// The binder of way; null for a way this build does not know.
 std::unique_ptr<ShortcutBinder> create(const QString &way);
 

@@ -1,6 +1,7 @@
 """The shortcut on an X11 window manager without keyboard settings of its own (openbox): after
 --shortcut the running window holds the key; pressed while another program's window is active it
-brings the launcher up in front, and again sends it down. A key that another program holds is
+brings the launcher up in front, and again sends it down, with NumLock's or CapsLock's modifier
+on as well. A key that another program holds is
 refused as taken, the key before kept; --shortcut none lets the key go."""
 import os
 import subprocess
@@ -100,6 +101,14 @@ try:
     wait_for("the key again did not send the launcher down", lambda: minimized(launcher))
     press("ctrl+alt+p")
     wait_for("the key a third time did not bring it back",
+             lambda: active() == launcher and not minimized(launcher))
+    # Xvfb does not lock NumLock; held down, it sets NumLock's modifier as a locked one does.
+    subprocess.run(["xdotool", "keydown", "Num_Lock", "key", "ctrl+alt+p", "keyup", "Num_Lock"],
+                   check=True)
+    wait_for("the key with NumLock's modifier did not send it down", lambda: minimized(launcher))
+    subprocess.run(["xdotool", "keydown", "Caps_Lock", "key", "ctrl+alt+p", "keyup", "Caps_Lock"],
+                   check=True)
+    wait_for("the key with CapsLock's modifier did not bring it back",
              lambda: active() == launcher and not minimized(launcher))
 
     # A second launcher of another user's folders holds Ctrl+Alt+T.

@@ -19,6 +19,8 @@ private slots:
     void refused();
     void desktopTexts_data();
     void desktopTexts();
+    void portalTriggers_data();
+    void portalTriggers();
     void acceleratorsReadBack_data();
     void acceleratorsReadBack();
     void wayChosenFromTheSession_data();
@@ -155,6 +157,24 @@ void TestGlobalShortcut::desktopTexts()
     QCOMPARE(GlobalShortcut::fromText(shortcut.text(), nullptr), shortcut);
 }
 
+void TestGlobalShortcut::portalTriggers_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("Ctrl+Alt+P") << "Ctrl+Alt+P"
+                                << "CTRL+ALT+p";
+    QTest::newRow("Meta+Shift+Space") << "Meta+Shift+Space"
+                                      << "SHIFT+LOGO+space";
+    QTest::newRow("F9") << "F9"
+                        << "F9";
+}
+
+void TestGlobalShortcut::portalTriggers()
+{
+    QFETCH(QString, keys);
+    QTEST(GlobalShortcut::fromText(keys, nullptr).portalText(), "trigger");
+}
+
 void TestGlobalShortcut::acceleratorsReadBack_data()
 {
     QTest::addColumn<QString>("accelerator");
@@ -209,6 +229,14 @@ void TestGlobalShortcut::wayChosenFromTheSession_data()
         << QStringList{"XDG_CURRENT_DESKTOP=labwc:wlroots", "WAYLAND_DISPLAY=wayland-0",
                        "DISPLAY=:1"}
         << "other";
+    QTest::newRow("a Wayland compositor whose portal offers shortcuts")
+        << QStringList{"XDG_CURRENT_DESKTOP=niri", "WAYLAND_DISPLAY=wayland-0", "portal"}
+        << "portal";
+    QTest::newRow("GNOME, whatever its portal offers")
+        << QStringList{"XDG_CURRENT_DESKTOP=GNOME", "WAYLAND_DISPLAY=wayland-0", "portal"}
+        << "gnome";
+    QTest::newRow("sway, whatever its portal offers")
+        << QStringList{"SWAYSOCK=/tmp/s", "WAYLAND_DISPLAY=wayland-0", "portal"} << "sway";
     QTest::newRow("openbox on X11") << QStringList{"DISPLAY=:1"} << "x11";
     QTest::newRow("X11 told by the session type")
         << QStringList{"XDG_SESSION_TYPE=x11", "DISPLAY=:0", "XDG_CURRENT_DESKTOP=LXDE"} << "x11";
@@ -221,7 +249,9 @@ void TestGlobalShortcut::wayChosenFromTheSession()
     QProcessEnvironment given;
     for (const QString &pair : environment)
         given.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    QTEST(ShortcutWays::choose(ShortcutSession::fromEnvironment(given)), "way");
+    ShortcutSession session = ShortcutSession::fromEnvironment(given);
+    session.portal = environment.contains(QStringLiteral("portal"));
+    QTEST(ShortcutWays::choose(session), "way");
 }
 
 void TestGlobalShortcut::recordKeptWhole()

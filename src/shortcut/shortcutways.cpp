@@ -25,7 +25,9 @@ QString choose(const ShortcutSession &session)
         return desktops.contains(QLatin1String(name));
     };
     // Desktops whose settings daemon runs GNOME's media keys, custom keybindings included.
-    if ((is("gnome") || is("unity") || is("budgie")) && !is("x-cinnamon") && !is("mate"))
+    if (is("x-cinnamon") || is("cinnamon"))
+        return QLatin1String(Cinnamon);
+    if ((is("gnome") || is("unity") || is("budgie")) && !is("mate"))
         return QLatin1String(Gnome);
     if (is("kde"))
         return QLatin1String(Kde);
@@ -58,6 +60,8 @@ std::unique_ptr<ShortcutBinder> create(const QString &way)
         return createPortalShortcutBinder();
     if (way == QLatin1String(Gnome))
         return createGnomeShortcutBinder();
+    if (way == QLatin1String(Cinnamon))
+        return createCinnamonShortcutBinder();
     if (way == QLatin1String(Kde))
         return createKdeShortcutBinder();
     if (way == QLatin1String(Xfce))

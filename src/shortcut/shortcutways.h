@@ -26,6 +26,7 @@ struct ShortcutSession {
 namespace ShortcutWays {
 
 inline constexpr char Gnome[] = "gnome";
+inline constexpr char Cinnamon[] = "cinnamon";
 inline constexpr char Kde[] = "kde";
 inline constexpr char Portal[] = "portal";
 inline constexpr char X11[] = "x11";

@@ -217,6 +217,9 @@ void TestGlobalShortcut::wayChosenFromTheSession_data()
     QTest::newRow("Plasma on Wayland")
         << QStringList{"XDG_CURRENT_DESKTOP=KDE", "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
         << "kde";
+    QTest::newRow("Cinnamon") << QStringList{"XDG_CURRENT_DESKTOP=X-Cinnamon", "DISPLAY=:0"}
+                              << "cinnamon";
+    QTest::newRow("MATE on X11") << QStringList{"XDG_CURRENT_DESKTOP=MATE", "DISPLAY=:0"} << "x11";
     QTest::newRow("Xfce") << QStringList{"XDG_CURRENT_DESKTOP=XFCE", "DISPLAY=:0"} << "xfce";
     QTest::newRow("sway") << QStringList{"SWAYSOCK=/run/user/1000/sway-ipc.sock",
                                          "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"}

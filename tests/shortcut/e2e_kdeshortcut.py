@@ -8,7 +8,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, minimized, need, wait_for, windows  # noqa: E402
+from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
+from shortcut_common import other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage", "gdbus", "kglobalaccel5")
 FRONT = os.path.realpath(sys.argv[1])
@@ -71,30 +72,12 @@ try:
                                    "org.kde.kglobalaccel")[1])
     window = start([FRONT])
 
-    def up():
-        if window.poll() is not None:
-            fail(f"the window ended with {window.returncode}: {window.stderr.read()}")
-        found = windows().get(window.pid)
-        return found if found and active() == found else None
-
-    launcher = wait_for("the window did not come up active", up)
+    launcher = open_window(window)
     status, out, err = run(FRONT, "--shortcut", "Ctrl+Alt+P")
     if status != 0 or "KDE's global shortcuts" not in out:
         fail(f"--shortcut Ctrl+Alt+P exited {status}: {out}{err}")
 
-    message = start(["xmessage", "-title", "pellumo-other", "another program"])
-
-    def other_window():
-        found = run("xdotool", "search", "--name", "^pellumo-other$")[1].split()
-        return int(found[0]) if found else None
-
-    other = wait_for("the other program's window did not come up", other_window)
-
-    def other_active():
-        run("xdotool", "windowactivate", str(other))
-        return active() == other
-
-    wait_for("the other program's window did not become active", other_active)
+    put_in_front(other_window(processes))
     invoke()
     wait_for("the key invoked did not bring the launcher up in front",
              lambda: active() == launcher and not minimized(launcher))

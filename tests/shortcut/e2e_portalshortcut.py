@@ -11,7 +11,8 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, minimized, need, wait_for, windows  # noqa: E402
+from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
+from shortcut_common import other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage", "python3:gi")
 from gi.repository import Gio, GLib  # noqa: E402
@@ -126,13 +127,7 @@ try:
                               stderr=subprocess.PIPE, text=True)
     processes.append(window)
 
-    def up():
-        if window.poll() is not None:
-            fail(f"the window ended with {window.returncode}: {window.stderr.read()}")
-        found = windows().get(window.pid)
-        return found if found and active() == found else None
-
-    launcher = wait_for("the window did not come up active", up)
+    launcher = open_window(window)
 
     status, out, err = run("--shortcut", "Ctrl+Alt+P")
     if status != 0 or "desktop's global shortcuts" not in out:
@@ -147,21 +142,7 @@ try:
             [("toggle", "CTRL+ALT+p")]:
         fail(f"bound {shortcuts}")
 
-    message = subprocess.Popen(["xmessage", "-title", "pellumo-other", "another program"])
-    processes.append(message)
-
-    def other_window():
-        found = subprocess.run(["xdotool", "search", "--name", "^pellumo-other$"],
-                               capture_output=True, text=True).stdout.split()
-        return int(found[0]) if found else None
-
-    other = wait_for("the other program's window did not come up", other_window)
-
-    def other_active():
-        subprocess.run(["xdotool", "windowactivate", str(other)], capture_output=True)
-        return active() == other
-
-    wait_for("the other program's window did not become active", other_active)
+    put_in_front(other_window(processes))
     portal.activate(session)
     wait_for("Activated did not bring the launcher up in front",
              lambda: active() == launcher and not minimized(launcher))

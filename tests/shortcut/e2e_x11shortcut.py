@@ -10,7 +10,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_common import LIMIT, active, fail, minimized, need, wait_for, windows  # noqa: E402
+from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
+from shortcut_common import other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage")
 FRONT = sys.argv[1]
@@ -38,23 +39,11 @@ def run(home, *arguments):
     return done.returncode, done.stdout, done.stderr
 
 
-def open_window(home):
+def start_window(home):
     process = subprocess.Popen([FRONT], env=environment(home), stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
     processes.append(process)
-
-    def up():
-        if process.poll() is not None:
-            fail(f"a window ended with {process.returncode}: {process.stderr.read()}")
-        window = windows().get(process.pid)
-        return window if window and active() == window else None
-
-    return wait_for("the window did not come up active", up)
-
-
-def other_window_active(other):
-    subprocess.run(["xdotool", "windowactivate", str(other)], capture_output=True)
-    return active() == other
+    return open_window(process)
 
 
 def press(keys):
@@ -74,24 +63,14 @@ def pressed_until(keys, probe):
 
 try:
     home = os.path.join(folder.name, "home")
-    launcher = open_window(home)
+    launcher = start_window(home)
     status, out, err = run(home, "--shortcut", "Ctrl+Alt+P")
     if status != 0 or "Taken by Pellumo itself" not in out:
         fail(f"--shortcut Ctrl+Alt+P exited {status}: {out}{err}")
 
     # Another program's window in front, the launcher's behind it.
-    # xmessage sets no process id on its window: found by its title.
-    message = subprocess.Popen(["xmessage", "-title", "pellumo-other", "another program"])
-    processes.append(message)
-
-    def other_window():
-        found = subprocess.run(["xdotool", "search", "--name", "^pellumo-other$"],
-                               capture_output=True, text=True).stdout.split()
-        return int(found[0]) if found else None
-
-    other = wait_for("the other program's window did not come up", other_window)
-    wait_for("the other program's window did not become active",
-             lambda: other_window_active(other))
+    other = other_window(processes)
+    put_in_front(other)
 
     # The window takes the key once it sees the record: pressed until it answers.
     wait_for("the key did not bring the launcher up in front",
@@ -113,12 +92,11 @@ try:
 
     # A second launcher of another user's folders holds Ctrl+Alt+T.
     second_home = os.path.join(folder.name, "second")
-    second = open_window(second_home)
+    second = start_window(second_home)
     status, out, err = run(second_home, "--shortcut", "Ctrl+Alt+T")
     if status != 0:
         fail(f"the second launcher's --shortcut exited {status}: {err}")
-    wait_for("the other program's window did not become active",
-             lambda: other_window_active(other))
+    put_in_front(other)
 
     wait_for("the second launcher did not take its key",
              lambda: pressed_until("ctrl+alt+t", lambda: active() == second))

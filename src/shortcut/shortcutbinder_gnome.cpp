@@ -129,7 +129,8 @@ public:
             gsettings({QStringLiteral("set"), QLatin1String(m_desktop.listSchema),
                        QLatin1String(m_desktop.listKey),
                        listText(items + QStringList{itemOf(path)})},
-                      nullptr, &result.problem);
+                      nullptr, &result.problem) &&
+            taken(items + QStringList{itemOf(path)}, &result.problem);
         if (!written) {
             resetEntry(path);
             return result;
@@ -162,7 +163,7 @@ public:
                                   QLatin1String(m_desktop.listKey)}
                     : QStringList{QStringLiteral("set"), QLatin1String(m_desktop.listSchema),
                                   QLatin1String(m_desktop.listKey), listText(items)};
-            if (!gsettings(arguments, nullptr, &result.problem))
+            if (!gsettings(arguments, nullptr, &result.problem) || !taken(items, &result.problem))
                 return result;
         }
         resetEntry(path);
@@ -200,6 +201,21 @@ private:
             }
         }
         return {};
+    }
+
+    // Whether the list reads back as written: dconf's client may warn of a write that its
+    // service never got, or say nothing at all when it could not reach the service.
+    bool taken(const QStringList &items, QString *problem)
+    {
+        QString text;
+        if (!gsettings({QStringLiteral("get"), QLatin1String(m_desktop.listSchema),
+                        QLatin1String(m_desktop.listKey)},
+                       &text, problem))
+            return false;
+        if (quotedStrings(text) == items)
+            return true;
+        *problem = tr("%1's settings service (dconf) did not take the change").arg(desktopName());
+        return false;
     }
 
     static bool bound(const QStringList &accelerators, const GlobalShortcut &shortcut)

@@ -81,6 +81,13 @@ status=0
 grep -q "modifier alone" "$work/err" || fail "refused as: $(cat "$work/err")"
 dconf dump / | cmp -s - "$work/set" || fail "a refused sequence changed the settings"
 
+# Taken away without the service: told, the record kept for a later try.
+status=0
+DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus timeout 5 "$program" --shortcut none \
+    >/dev/null 2>"$work/err" || status=$?
+[ $status = 1 ] || fail "none without dconf exited with $status"
+[ -e "$XDG_CONFIG_HOME/pellumo/shortcut" ] || fail "none without dconf dropped the record"
+
 "$program" --shortcut none >/dev/null 2>"$work/err" || fail "--shortcut none: $(cat "$work/err")"
 dconf dump / >"$work/after"
 cmp -s "$work/before" "$work/after" || fail "none left: $(diff "$work/before" "$work/after")"

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 #include <cstdio>
@@ -47,13 +48,20 @@ Q_DECLARE_METATYPE(PortalShortcut)
 
 namespace {
 
-QDBusMessage portalCall(const QString &interface, const QString &method,
-                        const QVariantList &arguments)
+QDBusMessage portalMessage(const QString &interface, const QString &method,
+                           const QVariantList &arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
         QLatin1String(Service), QLatin1String(DesktopPath), interface, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::Block, AnswerMs);
+    return message;
+}
+
+QDBusMessage portalCall(const QString &interface, const QString &method,
+                        const QVariantList &arguments)
+{
+    return QDBusConnection::sessionBus().call(portalMessage(interface, method, arguments),
+                                              QDBus::Block, AnswerMs);
 }
 
 // The desktop portal's GlobalShortcuts: the session lives as long as the connection that
@@ -101,10 +109,11 @@ public:
         }
         m_shortcut = shortcut;
         // Newer portals refuse a program outside a sandbox until it names its desktop entry;
-        // older ones do not know the call, which is no fault.
-        portalCall(QStringLiteral("org.freedesktop.host.portal.Registry"),
-                   QStringLiteral("Register"),
-                   {QStringLiteral(PELLUMO_APP_ID), QVariant::fromValue(QVariantMap())});
+        // older ones do not know the call, which is no fault. The calls are not waited for:
+        // the window goes on while the portal, which may ask the user, answers.
+        bus.send(portalMessage(
+            QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"),
+            {QStringLiteral(PELLUMO_APP_ID), QVariant::fromValue(QVariantMap())}));
         bus.connect(QLatin1String(Service), QLatin1String(DesktopPath), QLatin1String(Interface),
                     QStringLiteral("Activated"), this,
                     SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
@@ -113,14 +122,10 @@ public:
             *problem = tr("the desktop portal cannot be reached");
             return false;
         }
-        const QDBusMessage reply =
-            portalCall(QLatin1String(Interface), QStringLiteral("CreateSession"),
-                       {QVariantMap{{QStringLiteral("handle_token"), token},
-                                    {QStringLiteral("session_handle_token"), token}}});
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            *problem = tr("the desktop portal refused a session: %1").arg(reply.errorMessage());
-            return false;
-        }
+        tellRefusal(bus.asyncCall(
+            portalMessage(QLatin1String(Interface), QStringLiteral("CreateSession"),
+                          {QVariantMap{{QStringLiteral("handle_token"), token},
+                                       {QStringLiteral("session_handle_token"), token}}})));
         return true;
     }
 
@@ -131,7 +136,7 @@ public:
         QDBusMessage close = QDBusMessage::createMethodCall(
             QLatin1String(Service), m_session, QStringLiteral("org.freedesktop.portal.Session"),
             QStringLiteral("Close"));
-        QDBusConnection::sessionBus().call(close, QDBus::Block, AnswerMs);
+        QDBusConnection::sessionBus().send(close);
         m_session.clear();
     }
 
@@ -151,13 +156,10 @@ private slots:
             {QLatin1String(ShortcutId),
              {{QStringLiteral("description"), tr("Show and hide Pellumo")},
               {QStringLiteral("preferred_trigger"), m_shortcut.portalText()}}}};
-        const QDBusMessage reply = portalCall(
+        tellRefusal(QDBusConnection::sessionBus().asyncCall(portalMessage(
             QLatin1String(Interface), QStringLiteral("BindShortcuts"),
             {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts),
-             QString(), QVariantMap{{QStringLiteral("handle_token"), token}}});
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            std::fprintf(stderr, "pellumo: the desktop portal did not bind the shortcut: %s\n",
-                         qPrintable(reply.errorMessage()));
+             QString(), QVariantMap{{QStringLiteral("handle_token"), token}}})));
     }
 
     void shortcutsBound(uint response, const QVariantMap &)
@@ -175,6 +177,20 @@ private slots:
     }
 
 private:
+    // Says on standard error why the portal refused call, once it answers.
+    void tellRefusal(const QDBusPendingCall &call)
+    {
+        auto *watcher = new QDBusPendingCallWatcher(call, this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [](QDBusPendingCallWatcher *answered) {
+                    if (answered->isError())
+                        std::fprintf(stderr,
+                                     "pellumo: the desktop portal refused the shortcut: %s\n",
+                                     qPrintable(answered->error().message()));
+                    answered->deleteLater();
+                });
+    }
+
     QString nextToken() { return QStringLiteral("pellumo%1").arg(++m_tokens); }
 
     // Listens for the portal's answer to the request that token names, before it is made.

@@ -7,11 +7,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
-from shortcut_common import other_window, put_in_front  # noqa: E402
+from shortcut_common import after, other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage")
 FRONT = sys.argv[1]
@@ -51,14 +50,7 @@ def press(keys):
 
 
 def pressed_until(keys, probe):
-    """Presses keys, and whether probe() holds within a second of it."""
-    press(keys)
-    deadline = time.monotonic() + 1
-    while time.monotonic() < deadline:
-        if probe():
-            return True
-        time.sleep(0.1)
-    return False
+    return after(lambda: press(keys), probe)
 
 
 try:

@@ -2,6 +2,7 @@
 import os
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import active, wait_for  # noqa: E402
@@ -28,3 +29,17 @@ def put_in_front(window):
         return active() == window
 
     wait_for("the other program's window did not become active", in_front)
+
+
+def after(action, probe):
+    """Does action, and whether probe() holds within a few seconds of it: long enough for a
+    loaded machine to answer, so that action is not done again before the answer to the first.
+    Done again while it does not: a window that has not yet seen the focus go to another program
+    takes the first key for one that sends it down."""
+    action()
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        if probe():
+            return True
+        time.sleep(0.1)
+    return False

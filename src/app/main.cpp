@@ -13,8 +13,10 @@
 #include "programstarter.h"
 #include "protocol.h"
 #include "settings.h"
+#include "settingsdialog.h"
 #include "shortcutbinder.h"
 #include "shortcutregistration.h"
+#include "shortcutsection.h"
 #include "shortcutways.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
@@ -69,19 +71,15 @@ QString shortcutRecordFile()
            QStringLiteral("/shortcut");
 }
 
-// The front program, which a desktop's shortcut runs so that the key works whether a window
-// runs or not.
+// The front program that started this one: beside it in the build folder, in the programs'
+// folder once installed.
 QString frontProgram()
 {
     const QString folder = QCoreApplication::applicationDirPath();
-    const QFileInfo beside(folder + QStringLiteral("/pellumo"));
-    if (beside.isFile() && beside.isExecutable())
-        return beside.filePath();
-#ifdef PELLUMO_FRONT_FROM_LIBEXEC
-    return QDir::cleanPath(folder + QStringLiteral("/" PELLUMO_FRONT_FROM_LIBEXEC));
-#else
-    return QCoreApplication::applicationFilePath();
-#endif
+    const QString beside = folder + QStringLiteral("/pellumo");
+    if (QFileInfo(beside).isExecutable() && !QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(folder + u'/' + QStringLiteral(PELLUMO_FRONT_FROM_WINDOW));
 }
 
 // Registers the shortcut, or takes it away, in the way the session expects; no window.
@@ -170,17 +168,6 @@ int tellUnansweredAtOnce(int argc, char *argv[])
     QApplication::setStyle(new AppStyle);
     tellUnanswered();
     return 1;
-}
-
-// The front program that started this one: beside it in the build folder, in the programs'
-// folder once installed.
-QString frontProgram()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/pellumo");
-    if (QFileInfo(beside).isExecutable() && !QFileInfo(beside).isDir())
-        return beside;
-    return QDir::cleanPath(folder + u'/' + QStringLiteral(PELLUMO_FRONT_FROM_WINDOW));
 }
 
 int refused(const QString &problem)
@@ -281,7 +268,11 @@ int main(int argc, char *argv[])
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
     auto *commands = new ButtonCommands(&window, activator.get());
-    new BackgroundMode(&window, commands, &settings, &autostart, background);
+    auto *backgroundMode = new BackgroundMode(&window, commands, &settings, &autostart, background);
+    backgroundMode->addSectionsWith([](SettingsDialog *dialog) {
+        dialog->addSection(new ShortcutSection(
+            ShortcutRegistration::forSession(shortcutRecordFile(), frontProgram())));
+    });
     commands->serve(&instance);
     // A window opened for a command does it once the lists have been read whole.
     commands->runAtStart(request);

@@ -16,7 +16,8 @@ TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 py
     python3-gi gir1.2-glib-2.0 libglib2.0-bin libqt6svg6 imagemagick iproute2 util-linux
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
     wine64 qt6-wayland kwin-wayland sway mutter gnome-shell rpm rpmlint lintian zsh
-    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils dconf-cli libkf5globalaccel-bin
+    xfconf libxfconf-0-3 cinnamon-desktop-data)
 # What scripts/screenshot needs to take the README's picture: the X session and ImageMagick.
 SCREENSHOT_PACKAGES=(xvfb xauth openbox x11-utils dbus imagemagick xdotool trayer)
 

@@ -22,10 +22,14 @@ _pellumo()
         COMPREPLY=($(compgen -W "$(seq 1 $(((buttons + 87) / 88 + 1)))" -- "$current"))
         return
         ;;
+    --shortcut)
+        COMPREPLY=($(compgen -W "none Ctrl+Alt+Space Ctrl+Alt+P Meta+Space" -- "$current"))
+        return
+        ;;
     -platform | -style | -session | -stylesheet | -display)
         return
         ;;
     esac
-    COMPREPLY=($(compgen -W "--toggle --start --page --background --settings --list --help --version" -- "$current"))
+    COMPREPLY=($(compgen -W "--toggle --start --page --background --settings --list --shortcut --help --version" -- "$current"))
 }
 complete -F _pellumo pellumo

@@ -53,6 +53,8 @@ void BackgroundMode::openSettings()
         m_dialog = new SettingsDialog(
             m_settings, m_autostart, [tray = m_tray] { return tray->trayAvailable(); }, m_window);
         m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (m_addSections)
+            m_addSections(m_dialog);
     }
     m_dialog->show();
     m_dialog->raise();

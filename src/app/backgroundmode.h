@@ -31,6 +31,11 @@ public:
     void openSettings();
     /// The settings dialog while it is open.
     SettingsDialog *settingsDialog() const;
+    /// Has add put its own sections into each settings dialog as it is made.
+    void addSectionsWith(std::function<void(SettingsDialog *)> add)
+    {
+        m_addSections = std::move(add);
+    }
     TrayIcon *tray() const { return m_tray; }
 
     /// The tray icon's click: hides the window that is in front, otherwise shows it there.
@@ -47,4 +52,5 @@ private:
     bool m_started;
     TrayIcon *m_tray;
     QPointer<SettingsDialog> m_dialog;
+    std::function<void(SettingsDialog *)> m_addSections;
 };

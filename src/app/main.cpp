@@ -5,6 +5,7 @@
 #include "backgroundmode.h"
 #include "buttoncommands.h"
 #include "displaycheck.h"
+#include "heldshortcut.h"
 #include "launchboard.h"
 #include "launcherwindow.h"
 #include "listfiles.h"
@@ -12,6 +13,11 @@
 #include "programstarter.h"
 #include "protocol.h"
 #include "settings.h"
+#include "settingsdialog.h"
+#include "shortcutbinder.h"
+#include "shortcutregistration.h"
+#include "shortcutsection.h"
+#include "shortcutways.h"
 #include "singleinstance.h"
 #include "slotlisting.h"
 #include "windowactivator.h"
@@ -57,6 +63,53 @@ int printList(int argc, char *argv[])
                    std::fflush(stdout) == 0
                ? 0
                : 1;
+}
+
+QString shortcutRecordFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/shortcut");
+}
+
+// The front program that started this one: beside it in the build folder, in the programs'
+// folder once installed.
+QString frontProgram()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/pellumo");
+    if (QFileInfo(beside).isExecutable() && !QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(folder + u'/' + QStringLiteral(PELLUMO_FRONT_FROM_WINDOW));
+}
+
+// Registers the shortcut, or takes it away, in the way the session expects; no window.
+int setShortcut(int argc, char *argv[], const QString &keys)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
+    ShortcutRegistration registration =
+        ShortcutRegistration::forSession(shortcutRecordFile(), frontProgram());
+    const ShortcutRegistration::Outcome outcome =
+        keys.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? registration.remove()
+                                                                      : registration.set(keys);
+    switch (outcome.status) {
+    case ShortcutRegistration::Outcome::Refused:
+        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
+        return 2;
+    case ShortcutRegistration::Outcome::Failed:
+        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
+        return 1;
+    case ShortcutRegistration::Outcome::Done:
+        break;
+    }
+    // The line alone on standard output, for a script to append where it belongs.
+    if (!outcome.line.isEmpty()) {
+        std::fprintf(stderr, "pellumo: %s:\n", qPrintable(outcome.message));
+        std::printf("%s\n", qPrintable(outcome.line));
+    } else {
+        std::printf("%s\n", qPrintable(outcome.message));
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 WindowRequest requestOf(const Arguments::Invocation &invocation)
@@ -117,17 +170,6 @@ int tellUnansweredAtOnce(int argc, char *argv[])
     return 1;
 }
 
-// The front program that started this one: beside it in the build folder, in the programs'
-// folder once installed.
-QString frontProgram()
-{
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/pellumo");
-    if (QFileInfo(beside).isExecutable() && !QFileInfo(beside).isDir())
-        return beside;
-    return QDir::cleanPath(folder + u'/' + QStringLiteral(PELLUMO_FRONT_FROM_WINDOW));
-}
-
 int refused(const QString &problem)
 {
     std::fprintf(stderr, "pellumo: %s\n", qPrintable(problem));
@@ -148,6 +190,8 @@ int main(int argc, char *argv[])
     switch (invocation.action) {
     case Arguments::Invocation::List:
         return printList(argc, argv);
+    case Arguments::Invocation::Shortcut:
+        return setShortcut(argc, argv, QString::fromLocal8Bit(invocation.value.c_str()));
     default:
         break;
     }
@@ -224,10 +268,25 @@ int main(int argc, char *argv[])
     // needs nothing, since the window comes up in front anyway.
     const std::unique_ptr<WindowActivator> activator = createWindowActivator();
     auto *commands = new ButtonCommands(&window, activator.get());
-    new BackgroundMode(&window, commands, &settings, &autostart, background);
+    auto *backgroundMode = new BackgroundMode(&window, commands, &settings, &autostart, background);
+    backgroundMode->addSectionsWith([](SettingsDialog *dialog) {
+        dialog->addSection(new ShortcutSection(
+            ShortcutRegistration::forSession(shortcutRecordFile(), frontProgram())));
+    });
     commands->serve(&instance);
     // A window opened for a command does it once the lists have been read whole.
     commands->runAtStart(request);
+    // Where no desktop registers the shortcut, the window holds the key itself while it runs.
+    HeldShortcut shortcut(shortcutRecordFile(), &ShortcutWays::create);
+    QObject::connect(&shortcut, &HeldShortcut::pressed, commands, [commands](quint32 time) {
+        WindowRequest toggle;
+        toggle.command = Handover::Command::Toggle;
+        // The key press is the user's request, at that time, as a startup id carries it.
+        StartupTokens tokens;
+        tokens.startupId = "_TIME" + QByteArray::number(time);
+        commands->answer(toggle, tokens);
+    });
+    shortcut.start();
     const int code = app.exec();
     // Whatever the window still does as it goes, a start from now on opens a window of its own.
     instance.stopListening();

@@ -76,6 +76,8 @@ int main(int argc, char *argv[])
     case Arguments::Invocation::List:
         // Read by the window program, which reads the list files in their encoding; it opens
         // no window for it.
+    case Arguments::Invocation::Shortcut:
+        // The key is read and each desktop's settings are reached with Qt; no window either.
         return runWindowProgram(argv);
     default:
         break;

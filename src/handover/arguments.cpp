@@ -119,6 +119,9 @@ Invocation parse(const std::vector<std::string> &arguments)
             action = Invocation::Settings;
         } else if (name == "list") {
             action = Invocation::List;
+        } else if (name == "shortcut") {
+            action = Invocation::Shortcut;
+            takesValue = true;
         } else if (name == "help" || name == "h") {
             action = Invocation::Help;
         } else if (name == "version") {
@@ -169,6 +172,8 @@ Invocation parse(const std::vector<std::string> &arguments)
                 return wrong("page " + value + " is out of range: the pages are 1 to " +
                              std::to_string(PageCount) + " at most");
             value = std::to_string(number);
+        } else if (action == Invocation::Shortcut && value.empty()) {
+            return wrong("option '--shortcut' needs keys, such as Ctrl+Alt+Space, or none");
         }
         given = option;
         result.action = action;
@@ -212,7 +217,7 @@ Invocation parse(int argc, const char *const *argv)
 std::string usage()
 {
     return "Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | --settings | "
-           "--list | --help | --version]\n";
+           "--list | --shortcut KEYS | --help | --version]\n";
 }
 
 std::string help()
@@ -234,6 +239,10 @@ Opens the launcher's window, or brings the one that runs to the front.
   --list            print each button's number, name and launch string, one
                     button a line, separated by tabs: the 88 of page 1, and on
                     to the end of the longer list; no window is opened
+  --shortcut KEYS   make KEYS, such as Ctrl+Alt+Space, show and hide the window
+                    on this desktop, replacing the key set before; "none" takes
+                    it away; on sway and Hyprland, prints the line to add to
+                    their configuration instead
   --help            print this help
   --version         print the version
 

@@ -26,13 +26,15 @@ struct Invocation {
         /// Open the settings, in the running window if there is one.
         Settings,
         List,
+        /// Register the key that shows and hides the window, or "none" to remove it.
+        Shortcut,
         Help,
         Version,
         /// The command line is wrong: problem says why.
         Wrong,
     };
     Action action = Open;
-    /// The button number or name of --start, the page of --page.
+    /// The button number or name of --start, the page of --page, the keys of --shortcut.
     std::string value;
     std::string problem;
 

@@ -15,7 +15,7 @@ from e2e_common import (LIMIT, active, fail, minimized, need, open_window, wait_
 need("xprop")
 FRONT = sys.argv[1]
 USAGE = ("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | --settings | "
-         "--list | --help | --version]\n")
+         "--list | --shortcut KEYS | --help | --version]\n")
 
 
 class Session:

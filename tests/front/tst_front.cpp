@@ -127,7 +127,8 @@ void TestFront::commandsReachTheRunningWindow_data()
     QTest::newRow("start by a name of 9000 bytes")
         << QStringList{"--start", QString(9000, u'n')} << "" << start << "" << 2
         << QByteArray("Usage: pellumo [--toggle | --start BUTTON | --page PAGE | --background | "
-                      "--settings | --list | --help | --version]\npellumo: the button name is too "
+                      "--settings | --list | --shortcut KEYS | --help | --version]\npellumo: the "
+                      "button name is too "
                       "long: at most 3072 bytes\n");
 }
 

@@ -144,6 +144,21 @@ void TestHandover::commandLine_data()
     QTest::newRow("value where none is taken")
         << QStringList{"--toggle=yes"} << int(Action::Wrong) << ""
         << "option '--toggle' takes no value";
+    // The keys are read by the window program, which has Qt to read them.
+    QTest::newRow("shortcut") << QStringList{"--shortcut", "Ctrl+Alt+Space"}
+                              << int(Action::Shortcut) << "Ctrl+Alt+Space"
+                              << "";
+    QTest::newRow("shortcut joined")
+        << QStringList{"--shortcut=none"} << int(Action::Shortcut) << "none"
+        << "";
+    QTest::newRow("shortcut without keys") << QStringList{"--shortcut"} << int(Action::Wrong) << ""
+                                           << "option '--shortcut' needs a value";
+    QTest::newRow("shortcut of nothing")
+        << QStringList{"--shortcut="} << int(Action::Wrong) << ""
+        << "option '--shortcut' needs keys, such as Ctrl+Alt+Space, or none";
+    QTest::newRow("shortcut and toggle")
+        << QStringList{"--shortcut", "F12", "--toggle"} << int(Action::Wrong) << ""
+        << "options '--shortcut' and '--toggle' cannot be given together";
 }
 
 void TestHandover::commandLine()

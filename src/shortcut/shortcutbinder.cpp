@@ -1,0 +1,6 @@
+#include "shortcutbinder.h"
+
+bool ShortcutBinder::hold(const GlobalShortcut &, QString *)
+{
+    return true;
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -21,17 +22,19 @@ public:
     {}
 
     void activate(QWidget *window, const StartupTokens &tokens) override;
+    bool isInFront(const QWidget *window) const override;
 
 private:
-    void internAtoms();
+    void internAtoms() const;
+    std::optional<xcb_window_t> activeWindow() const;
     void endStartup(xcb_window_t window, const QByteArray &startupId);
     void send(xcb_window_t window, xcb_atom_t type, quint8 format, const void *data);
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root;
     // Asked for at the first activation, so that starting up does not wait for them.
-    xcb_atom_t m_activeWindow = XCB_ATOM_NONE, m_startupBegin = XCB_ATOM_NONE,
-               m_startupMore = XCB_ATOM_NONE;
+    mutable xcb_atom_t m_activeWindow = XCB_ATOM_NONE, m_startupBegin = XCB_ATOM_NONE,
+                       m_startupMore = XCB_ATOM_NONE;
 };
 
 // The X server time at which the user asked for the start, which a startup id carries at its
@@ -61,7 +64,35 @@ void X11WindowActivator::activate(QWidget *window, const StartupTokens &tokens)
     xcb_flush(m_connection);
 }
 
-void X11WindowActivator::internAtoms()
+bool X11WindowActivator::isInFront(const QWidget *window) const
+{
+    if (!window->isVisible() || window->isMinimized())
+        return false;
+    // Qt learns that the focus moved only when the window manager's events reach it, which may
+    // be after a key pressed right then asks: the window manager's own word is asked instead.
+    const std::optional<xcb_window_t> active = activeWindow();
+    if (!active)
+        return WindowActivator::isInFront(window);
+    return *active == xcb_window_t(window->winId());
+}
+
+std::optional<xcb_window_t> X11WindowActivator::activeWindow() const
+{
+    internAtoms();
+    if (m_activeWindow == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_root, m_activeWindow, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    std::optional<xcb_window_t> active;
+    // A window manager that keeps no active window sets no such property.
+    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
+        std::memcpy(&active.emplace(), xcb_get_property_value(reply), 4);
+    free(reply);
+    return active;
+}
+
+void X11WindowActivator::internAtoms() const
 {
     if (m_activeWindow != XCB_ATOM_NONE)
         return;

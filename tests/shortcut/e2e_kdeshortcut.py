@@ -9,7 +9,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
-from shortcut_common import after, other_window, put_in_front  # noqa: E402
+from shortcut_common import other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage", "gdbus", "kglobalaccel5")
 FRONT = os.path.realpath(sys.argv[1])
@@ -78,8 +78,10 @@ try:
         fail(f"--shortcut Ctrl+Alt+P exited {status}: {out}{err}")
 
     put_in_front(other_window(processes))
+    # Invoked at once, before the launcher may have seen the focus go to the other window.
+    invoke()
     wait_for("the key invoked did not bring the launcher up in front",
-             lambda: after(invoke, lambda: active() == launcher and not minimized(launcher)))
+             lambda: active() == launcher and not minimized(launcher))
     invoke()
     wait_for("the key invoked again did not send it down", lambda: minimized(launcher))
     # kglobalaccel takes the key on X11 itself: pressed, it brings the launcher back.

@@ -12,7 +12,7 @@ import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_common import LIMIT, active, fail, minimized, need, open_window, wait_for  # noqa: E402
-from shortcut_common import after, other_window, put_in_front  # noqa: E402
+from shortcut_common import other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage", "python3:gi")
 from gi.repository import Gio, GLib  # noqa: E402
@@ -143,9 +143,10 @@ try:
         fail(f"bound {shortcuts}")
 
     put_in_front(other_window(processes))
+    # Activated at once, before the launcher may have seen the focus go to the other window.
+    portal.activate(session)
     wait_for("Activated did not bring the launcher up in front",
-             lambda: after(lambda: portal.activate(session),
-                           lambda: active() == launcher and not minimized(launcher)))
+             lambda: active() == launcher and not minimized(launcher))
     portal.activate(session)
     wait_for("Activated again did not send it down", lambda: minimized(launcher))
 

@@ -4,6 +4,7 @@ brings the launcher up in front, and again sends it down, with NumLock's or Caps
 on as well. A key that another program holds is
 refused as taken, the key before kept; --shortcut none lets the key go."""
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -60,14 +61,26 @@ try:
     if status != 0 or "Taken by Pellumo itself" not in out:
         fail(f"--shortcut Ctrl+Alt+P exited {status}: {out}{err}")
 
-    # Another program's window in front, the launcher's behind it.
-    other = other_window(processes)
-    put_in_front(other)
+    # The window takes the key once it sees the record: pressed until the launcher, in front,
+    # answers by going down, then brought back.
+    wait_for("the key did not send the launcher down",
+             lambda: pressed_until("ctrl+alt+p", lambda: minimized(launcher)))
+    press("ctrl+alt+p")
+    wait_for("the key did not bring the launcher back",
+             lambda: active() == launcher and not minimized(launcher))
 
-    # The window takes the key once it sees the record: pressed until it answers.
+    # Another program's window comes to the front while the launcher is busy, and the key is
+    # pressed at once: the launcher reads the key before it may have seen the focus go, and
+    # still comes up.
+    other = other_window(processes)
+    os.kill(processes[0].pid, signal.SIGSTOP)
+    try:
+        subprocess.run(["xdotool", "windowactivate", "--sync", str(other), "key", "ctrl+alt+p"],
+                       check=True)
+    finally:
+        os.kill(processes[0].pid, signal.SIGCONT)
     wait_for("the key did not bring the launcher up in front",
-             lambda: pressed_until("ctrl+alt+p",
-                                   lambda: active() == launcher and not minimized(launcher)))
+             lambda: active() == launcher and not minimized(launcher))
     press("ctrl+alt+p")
     wait_for("the key again did not send the launcher down", lambda: minimized(launcher))
     press("ctrl+alt+p")
@@ -88,10 +101,12 @@ try:
     status, out, err = run(second_home, "--shortcut", "Ctrl+Alt+T")
     if status != 0:
         fail(f"the second launcher's --shortcut exited {status}: {err}")
-    put_in_front(other)
-
     wait_for("the second launcher did not take its key",
-             lambda: pressed_until("ctrl+alt+t", lambda: active() == second))
+             lambda: pressed_until("ctrl+alt+t", lambda: minimized(second)))
+    put_in_front(other)
+    press("ctrl+alt+t")
+    wait_for("the second launcher's key did not bring it up in front",
+             lambda: active() == second and not minimized(second))
 
     status, out, err = run(home, "--shortcut", "Ctrl+Alt+T")
     if status != 1 or "already taken by another program" not in err:

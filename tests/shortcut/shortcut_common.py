@@ -33,9 +33,7 @@ def put_in_front(window):
 
 def after(action, probe):
     """Does action, and whether probe() holds within a few seconds of it: long enough for a
-    loaded machine to answer, so that action is not done again before the answer to the first.
-    Done again while it does not: a window that has not yet seen the focus go to another program
-    takes the first key for one that sends it down."""
+    loaded machine to answer, so that action is not done again before the answer to the first."""
     action()
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:

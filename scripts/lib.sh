@@ -17,7 +17,7 @@ TEST_PACKAGES=(xvfb xauth openbox x11-utils xdotool dbus at-spi2-core python3 py
     g++-mingw-w64-x86-64 desktop-file-utils appstream mandoc dpkg-dev file clang libclang-rt-14-dev
     wine64 qt6-wayland kwin-wayland sway mutter gnome-shell rpm rpmlint lintian zsh
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils dconf-cli libkf5globalaccel-bin
-    xfconf libxfconf-0-3 cinnamon-desktop-data wtype)
+    xfconf libxfconf-0-3 cinnamon-desktop-data wtype mate-control-center-common)
 # What scripts/screenshot needs to take the README's picture: the X session and ImageMagick.
 SCREENSHOT_PACKAGES=(xvfb xauth openbox x11-utils dbus imagemagick xdotool trayer)
 

@@ -44,6 +44,7 @@ signals:
 
 std::unique_ptr<ShortcutBinder> createGnomeShortcutBinder();
 std::unique_ptr<ShortcutBinder> createCinnamonShortcutBinder();
+std::unique_ptr<ShortcutBinder> createMateShortcutBinder();
 std::unique_ptr<ShortcutBinder> createKdeShortcutBinder();
 std::unique_ptr<ShortcutBinder> createPortalShortcutBinder();
 /// Whether the session's desktop portal answers for GlobalShortcuts.

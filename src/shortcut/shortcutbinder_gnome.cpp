@@ -9,9 +9,11 @@
 namespace {
 
 // Where a desktop that keeps its keys in GSettings has its custom keybindings: a list naming
-// each, and a relocatable schema for each one's name, command and binding.
+// each, or each folder below entryFolder, and a relocatable schema for each one's name, command
+// and binding.
 struct GsettingsDesktop {
     const char *name;
+    /// Null where the desktop takes every folder below entryFolder as an entry.
     const char *listSchema;
     const char *listKey;
     const char *entrySchema;
@@ -22,6 +24,7 @@ struct GsettingsDesktop {
     bool bindingList;
     /// Settings that hold the desktop's own keys, each checked when it is installed.
     std::vector<const char *> ownKeySchemas;
+    const char *commandKey = "command";
 };
 
 const GsettingsDesktop Gnome{"GNOME",
@@ -46,6 +49,18 @@ const GsettingsDesktop Cinnamon{"Cinnamon",
                                 {"org.cinnamon.desktop.keybindings.wm",
                                  "org.cinnamon.desktop.keybindings.media-keys",
                                  "org.cinnamon.desktop.keybindings"}};
+
+const GsettingsDesktop Mate{"MATE",
+                            nullptr,
+                            nullptr,
+                            "org.mate.control-center.keybinding",
+                            "/org/mate/desktop/keybindings/",
+                            false,
+                            false,
+                            {"org.mate.Marco.global-keybindings",
+                             "org.mate.Marco.window-keybindings",
+                             "org.mate.SettingsDaemon.plugins.media-keys"},
+                            "action"};
 
 constexpr char PathValue[] = "gsettings-path";
 // The settings service answers at once or not at all: the user is told within a second.
@@ -85,7 +100,7 @@ QString listText(const QStringList &paths)
     return u'[' + items.join(QStringLiteral(", ")) + u']';
 }
 
-// GNOME's and Cinnamon's keyboard settings through the gsettings tool, which writes through
+// GNOME's, Cinnamon's and MATE's keyboard settings through the gsettings tool, which writes through
 // dconf as their settings do: the settings daemon sees the change at once.
 class GsettingsShortcutBinder : public ShortcutBinder {
 public:
@@ -102,12 +117,9 @@ public:
                 ShortcutRecord *record) override
     {
         Result result;
-        QString text;
-        if (!gsettings({QStringLiteral("get"), QLatin1String(m_desktop.listSchema),
-                        QLatin1String(m_desktop.listKey)},
-                       &text, &result.problem))
+        QStringList items;
+        if (!entries(&items, &result.problem))
             return result;
-        const QStringList items = quotedStrings(text);
         QStringList paths;
         for (const QString &item : items)
             paths << pathOf(item);
@@ -124,12 +136,9 @@ public:
         const bool written =
             setEntry(path, QStringLiteral("name"), quoted(QStringLiteral("Pellumo")),
                      &result.problem) &&
-            setEntry(path, QStringLiteral("command"), quoted(command), &result.problem) &&
+            setEntry(path, QLatin1String(m_desktop.commandKey), quoted(command), &result.problem) &&
             setEntry(path, QStringLiteral("binding"), binding, &result.problem) &&
-            gsettings({QStringLiteral("set"), QLatin1String(m_desktop.listSchema),
-                       QLatin1String(m_desktop.listKey),
-                       listText(items + QStringList{itemOf(path)})},
-                      nullptr, &result.problem) &&
+            setEntries(items + QStringList{itemOf(path)}, &result.problem) &&
             taken(items + QStringList{itemOf(path)}, &result.problem);
         if (!written) {
             resetEntry(path);
@@ -148,12 +157,16 @@ public:
             result.done = true;
             return result;
         }
-        QString text;
-        if (!gsettings({QStringLiteral("get"), QLatin1String(m_desktop.listSchema),
-                        QLatin1String(m_desktop.listKey)},
-                       &text, &result.problem))
+        QStringList items;
+        if (!entries(&items, &result.problem))
             return result;
-        QStringList items = quotedStrings(text);
+        if (!m_desktop.listSchema) {
+            // The entry is gone once none of its keys is set.
+            resetEntry(path);
+            items.removeAll(itemOf(path));
+            result.done = taken(items, &result.problem);
+            return result;
+        }
         if (items.removeAll(itemOf(path)) > 0) {
             // An empty list is the default: reset, it leaves the settings as they were before
             // the first entry was added.
@@ -172,6 +185,39 @@ public:
     }
 
 private:
+    // The entries as the desktop finds them: named in its list, or each folder of its own.
+    bool entries(QStringList *items, QString *problem)
+    {
+        QString text;
+        if (m_desktop.listSchema) {
+            if (!gsettings({QStringLiteral("get"), QLatin1String(m_desktop.listSchema),
+                            QLatin1String(m_desktop.listKey)},
+                           &text, problem))
+                return false;
+            *items = quotedStrings(text);
+            return true;
+        }
+        // GSettings cannot list the paths of a relocatable schema; dconf lists its folders.
+        if (!run(QStringLiteral("dconf"),
+                 {QStringLiteral("list"), QLatin1String(m_desktop.entryFolder)}, &text, problem))
+            return false;
+        items->clear();
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.endsWith(u'/'))
+                *items << line.chopped(1);
+        }
+        return true;
+    }
+
+    bool setEntries(const QStringList &items, QString *problem)
+    {
+        if (!m_desktop.listSchema)
+            return true;
+        return gsettings({QStringLiteral("set"), QLatin1String(m_desktop.listSchema),
+                          QLatin1String(m_desktop.listKey), listText(items)},
+                         nullptr, problem);
+    }
+
     // Who has shortcut already, in words for the user; empty when nobody has.
     QString userOf(const GlobalShortcut &shortcut, const QStringList &paths)
     {
@@ -207,12 +253,10 @@ private:
     // service never got, or say nothing at all when it could not reach the service.
     bool taken(const QStringList &items, QString *problem)
     {
-        QString text;
-        if (!gsettings({QStringLiteral("get"), QLatin1String(m_desktop.listSchema),
-                        QLatin1String(m_desktop.listKey)},
-                       &text, problem))
+        QStringList now;
+        if (!entries(&now, problem))
             return false;
-        if (quotedStrings(text) == items)
+        if (now == items)
             return true;
         *problem = tr("%1's settings service (dconf) did not take the change").arg(desktopName());
         return false;
@@ -254,18 +298,24 @@ private:
     void resetEntry(const QString &path)
     {
         QString ignored;
-        for (const char *key : {"name", "command", "binding"})
+        for (const char *key : {"name", m_desktop.commandKey, "binding"})
             gsettings({QStringLiteral("reset"), entrySchema(path), QLatin1String(key)}, nullptr,
                       &ignored);
     }
 
     bool gsettings(const QStringList &arguments, QString *output, QString *problem)
     {
+        return run(QStringLiteral("gsettings"), arguments, output, problem);
+    }
+
+    bool run(const QString &program, const QStringList &arguments, QString *output,
+             QString *problem)
+    {
         QProcess process;
-        process.start(QStringLiteral("gsettings"), arguments);
+        process.start(program, arguments);
         if (!process.waitForStarted(AnswerMs)) {
-            *problem = tr("%1's settings cannot be changed: gsettings cannot be run (%2)")
-                           .arg(desktopName(), process.errorString());
+            *problem = tr("%1's settings cannot be changed: %2 cannot be run (%3)")
+                           .arg(desktopName(), program, process.errorString());
             return false;
         }
         if (!process.waitForFinished(AnswerMs)) {
@@ -281,12 +331,14 @@ private:
             return false;
         }
         // A write that dconf's service did not take is only warned about, with success.
-        const bool writes =
-            arguments.value(0) != u"get" && arguments.value(0) != u"list-recursively";
+        const bool writes = arguments.value(0) != u"get" &&
+                            arguments.value(0) != u"list-recursively" &&
+                            arguments.value(0) != u"list";
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
             (writes && !errors.isEmpty())) {
-            *problem = tr("%1's settings cannot be changed: %2")
-                           .arg(desktopName(), errors.isEmpty() ? tr("gsettings failed") : errors);
+            *problem =
+                tr("%1's settings cannot be changed: %2")
+                    .arg(desktopName(), errors.isEmpty() ? tr("%1 failed").arg(program) : errors);
             return false;
         }
         if (output)
@@ -307,4 +359,9 @@ std::unique_ptr<ShortcutBinder> createGnomeShortcutBinder()
 std::unique_ptr<ShortcutBinder> createCinnamonShortcutBinder()
 {
     return std::make_unique<GsettingsShortcutBinder>(Cinnamon);
+}
+
+std::unique_ptr<ShortcutBinder> createMateShortcutBinder()
+{
+    return std::make_unique<GsettingsShortcutBinder>(Mate);
 }

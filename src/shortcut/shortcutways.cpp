@@ -27,7 +27,9 @@ QString choose(const ShortcutSession &session)
     // Desktops whose settings daemon runs GNOME's media keys, custom keybindings included.
     if (is("x-cinnamon") || is("cinnamon"))
         return QLatin1String(Cinnamon);
-    if ((is("gnome") || is("unity") || is("budgie")) && !is("mate"))
+    if (is("mate"))
+        return QLatin1String(Mate);
+    if (is("gnome") || is("unity") || is("budgie"))
         return QLatin1String(Gnome);
     if (is("kde"))
         return QLatin1String(Kde);
@@ -62,6 +64,8 @@ std::unique_ptr<ShortcutBinder> create(const QString &way)
         return createGnomeShortcutBinder();
     if (way == QLatin1String(Cinnamon))
         return createCinnamonShortcutBinder();
+    if (way == QLatin1String(Mate))
+        return createMateShortcutBinder();
     if (way == QLatin1String(Kde))
         return createKdeShortcutBinder();
     if (way == QLatin1String(Xfce))

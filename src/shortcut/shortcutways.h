@@ -27,6 +27,7 @@ namespace ShortcutWays {
 
 inline constexpr char Gnome[] = "gnome";
 inline constexpr char Cinnamon[] = "cinnamon";
+inline constexpr char Mate[] = "mate";
 inline constexpr char Kde[] = "kde";
 inline constexpr char Portal[] = "portal";
 inline constexpr char X11[] = "x11";

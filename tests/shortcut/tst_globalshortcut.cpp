@@ -219,7 +219,7 @@ void TestGlobalShortcut::wayChosenFromTheSession_data()
         << "kde";
     QTest::newRow("Cinnamon") << QStringList{"XDG_CURRENT_DESKTOP=X-Cinnamon", "DISPLAY=:0"}
                               << "cinnamon";
-    QTest::newRow("MATE on X11") << QStringList{"XDG_CURRENT_DESKTOP=MATE", "DISPLAY=:0"} << "x11";
+    QTest::newRow("MATE on X11") << QStringList{"XDG_CURRENT_DESKTOP=MATE", "DISPLAY=:0"} << "mate";
     QTest::newRow("Xfce") << QStringList{"XDG_CURRENT_DESKTOP=XFCE", "DISPLAY=:0"} << "xfce";
     QTest::newRow("sway") << QStringList{"SWAYSOCK=/run/user/1000/sway-ipc.sock",
                                          "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"}

@@ -4,7 +4,8 @@
 # Usage: waylandsession.sh kwin|sway|mutter|gnome-shell COMMAND [ARGS...]
 # gnome-shell loads the extensions found in XDG_DATA_DIRS and enables those named (by uuid, blank
 # separated) in PELLUMO_SHELL_EXTENSIONS. KWin grants its window management to the command and to
-# the programs named (blank separated) in PELLUMO_KWIN_GRANTED.
+# the programs named (blank separated) in PELLUMO_KWIN_GRANTED; it runs its global shortcuts
+# (its own kglobalaccel) only when PELLUMO_KWIN_SHORTCUTS is set.
 set -euo pipefail
 
 if [ -z "${PELLUMO_SESSION_WORK:-}" ]; then
@@ -70,7 +71,10 @@ DESKTOP
     # The packaged binary carries a file capability that containers refuse; a copy has none.
     mkdir "$work/bin"
     cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland"
-    "$work/bin/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts --no-kactivities \
+    # Global shortcuts (kglobalaccel inside KWin) only where the command asks for them.
+    shortcuts=--no-global-shortcuts
+    [ -z "${PELLUMO_KWIN_SHORTCUTS:-}" ] || shortcuts=
+    "$work/bin/kwin_wayland" --virtual --no-lockscreen $shortcuts --no-kactivities \
         --socket "$socket" --width 1280 --height 1024 >"$work/compositor.log" 2>&1 &
     server=$!
     ;;

@@ -71,7 +71,8 @@ def handed():
 # The desktop entry as installed, its Toggle action noting the token KWin starts it with.
 toggle = os.path.join(root, "toggle")
 with open(toggle, "w") as script:
-    script.write(f"#!/bin/sh\necho \"$XDG_ACTIVATION_TOKEN\" >> '{tokens}'\nexec '{FRONT}' --toggle\n")
+    script.write(f"#!/bin/sh\necho \"$XDG_ACTIVATION_TOKEN\" >> '{tokens}'\n"
+                 f"exec '{FRONT}' --toggle\n")
 os.chmod(toggle, 0o755)
 open(tokens, "w").close()
 applications = os.path.join(os.environ["XDG_DATA_HOME"], "applications")

@@ -41,6 +41,16 @@ struct Packed {
     }
 };
 
+// Makes room in bytes for more to be appended. Growing by itself, the buffer would be copied
+// whole into a new one, both held at once; made room for, it is moved by the allocator, by
+// remapping its pages when it is large.
+void growFor(QByteArray &bytes, qsizetype more)
+{
+    const qsizetype needed = bytes.size() + more;
+    if (needed > bytes.capacity() || !bytes.isDetached())
+        bytes.reserve(std::max(needed, bytes.size() + bytes.size() / 2));
+}
+
 } // namespace
 
 EntryStore::EntryStore(const QStringList &texts)
@@ -170,9 +180,10 @@ void EntryStore::splice(qsizetype row, qsizetype count, QByteArrayView bytes,
     const qint64 grown = bytes.size() - (to - from);
     if (row == this->count()) {
         // Appending, the commonest change, moves nothing.
+        growFor(m_bytes, bytes.size());
         m_bytes.append(bytes);
+        growFor(m_kinds, kinds.size());
         m_kinds.append(kinds);
-        m_ends.reserve(m_ends.size() + ends.size());
         for (const qint64 end : ends)
             m_ends.append(from + end);
         return;

@@ -19,8 +19,8 @@ public:
 
     /// The entry at row, which must be one the store has.
     QString text(qsizetype row) const;
-    /// The first length characters of the entry at row, or all of it when it is shorter; only
-    /// they are decoded.
+    /// The first length characters of the entry at row, or all of it when it is shorter or
+    /// length is negative; only they are decoded.
     QString head(qsizetype row, qsizetype length) const;
     /// count entries from row on.
     QStringList texts(qsizetype row, qsizetype count) const;

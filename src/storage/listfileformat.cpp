@@ -227,7 +227,7 @@ QByteArray encode(const QStringList &entries)
     return bytes;
 }
 
-QByteArray encode(const EntryStore &entries)
+QByteArray encodeStore(const EntryStore &entries)
 {
     QByteArray bytes;
     for (qsizetype row = 0; row < entries.count(); ++row) {

@@ -53,7 +53,8 @@ QString field(const QString &entry);
 
 /// The bytes of a whole list file holding entries.
 QByteArray encode(const QStringList &entries);
-QByteArray encode(const EntryStore &entries);
+/// The same for the entries a list keeps, decoded one at a time.
+QByteArray encodeStore(const EntryStore &entries);
 
 /// Every accepted field of a list file's bytes, in order.
 QStringList parse(QByteArrayView bytes);

@@ -386,7 +386,7 @@ bool PendingListFile::prepare(const QStringList &entries)
 
 bool PendingListFile::prepare(const EntryStore &entries)
 {
-    return prepareBytes(ListFileFormat::encode(entries));
+    return prepareBytes(ListFileFormat::encodeStore(entries));
 }
 
 bool PendingListFile::prepareBytes(const QByteArray &bytes)

@@ -267,7 +267,7 @@ void LauncherWindow::buildFind()
     SlotList *launches = m_lists->launches();
     auto *boardKeys = m_boardKeys = new BoardKeys(m_board);
     // Find folds the lists in idle time after the first paint, never before.
-    auto *finder = m_finder = new SlotFinder(names, launches, this);
+    auto *finder = m_finder = new SlotFinder(names->entryModel(), launches->entryModel(), this);
     connect(m_store, &ListStore::readingChanged, finder, &SlotFinder::setListsReading);
     connect(this, &LauncherWindow::firstPainted, finder, &SlotFinder::prepareWhenIdle);
     // The desktop's words for the programs come from the catalog as read on its worker.

@@ -1,7 +1,7 @@
 #include "slotfinder.h"
 
+#include "entrylistmodel.h"
 #include "rowchanges.h"
-#include "slotlist.h"
 
 #include <QDeadlineTimer>
 
@@ -57,19 +57,19 @@ int findIn(QByteArrayView text, QByteArrayView query)
 
 // The same for an ASCII query (folded) in ASCII text compared as it stands: the text's capitals
 // are taken as small letters, which is all that folding does to ASCII.
-int findIn(QStringView text, QByteArrayView query)
+int findIn(QLatin1String text, QByteArrayView query)
 {
     text = text.left(FoldedChars);
-    const char16_t *chars = text.utf16();
     const qsizetype length = query.size();
     int found = 0;
     for (qsizetype at = 0; at + length <= text.size(); ++at) {
         qsizetype matched = 0;
-        while (matched < length && asciiLower(chars[at + matched]) == char16_t(query[matched]))
+        while (matched < length &&
+               asciiLower(uchar(text.data()[at + matched])) == char16_t(query[matched]))
             ++matched;
         if (matched < length)
             continue;
-        if (at == 0 || !QChar(chars[at - 1]).isLetterOrNumber())
+        if (at == 0 || !QChar::isLetterOrNumber(uchar(text.data()[at - 1])))
             return 2;
         found = 1;
     }
@@ -77,13 +77,13 @@ int findIn(QStringView text, QByteArrayView query)
 }
 
 // Whether the ASCII text, capitals taken as small letters, is the folded ASCII query.
-bool isSameAscii(QStringView text, QByteArrayView query)
+bool isSameAscii(QLatin1String text, QByteArrayView query)
 {
     text = text.left(FoldedChars);
     if (text.size() != query.size())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (asciiLower(text.utf16()[i]) != char16_t(query[i]))
+        if (asciiLower(uchar(text.data()[i])) != char16_t(query[i]))
             return false;
     }
     return true;
@@ -136,13 +136,13 @@ void foldInto(QStringView text, QByteArray &out)
 
 } // namespace
 
-SlotFinder::SlotFinder(const SlotList *names, const SlotList *launches, QObject *parent)
+SlotFinder::SlotFinder(const EntryListModel *names, const EntryListModel *launches, QObject *parent)
     : QObject(parent)
     , m_names(names)
     , m_launches(launches)
 {
-    followRowChanges(names->model(), this, [this](int first) { changedNames(first); });
-    followRowChanges(launches->model(), this, [this](int first) { changedLaunches(first); });
+    followRowChanges(names, this, [this](int first) { changedNames(first); });
+    followRowChanges(launches, this, [this](int first) { changedLaunches(first); });
     m_idle.setSingleShot(true);
     m_idle.setInterval(0);
     connect(&m_idle, &QTimer::timeout, this, &SlotFinder::buildSlice);
@@ -203,14 +203,19 @@ void SlotFinder::Column::truncate(int count)
     text.truncate(ends.empty() ? 0 : ends.back().end);
 }
 
-void SlotFinder::Column::append(QStringView entry)
+void SlotFinder::Column::append(const EntryStore &entries, int position)
 {
-    const bool ascii = isAscii(entry.left(FoldedChars));
-    if (!ascii) {
-        foldInto(entry, text);
-        ends.push_back({count(), quint32(text.size())});
+    // An entry kept a byte a character is compared where it is kept, when that is ASCII alone.
+    if (entries.isLatin1(position)) {
+        const QLatin1String kept = entries.latin1(position).left(FoldedChars);
+        if (std::all_of(kept.begin(), kept.end(), [](char c) { return uchar(c) < 0x80; })) {
+            folded.push_back(false);
+            return;
+        }
     }
-    folded.push_back(!ascii);
+    foldInto(entries.head(position, FoldedChars), text);
+    ends.push_back({count(), quint32(text.size())});
+    folded.push_back(true);
 }
 
 void SlotFinder::changedNames(int first)
@@ -258,19 +263,19 @@ bool SlotFinder::build(const QDeadlineTimer &deadline)
     for (int position = m_foldedNames.count(); position < names; ++position) {
         if (position % Step == 0 && deadline.hasExpired())
             return false;
-        m_foldedNames.append(m_names->entryView(position));
+        m_foldedNames.append(m_names->store(), position);
     }
 
     const int launches = m_launches->count();
     for (int position = m_foldedLaunches.count(); position < launches; ++position) {
         if (position % Step == 0 && deadline.hasExpired())
             return false;
-        m_foldedLaunches.append(m_launches->entryView(position));
+        m_foldedLaunches.append(m_launches->store(), position);
     }
     for (int position = int(m_termOf.size()); position < launches; ++position) {
         if (position % Step == 0 && deadline.hasExpired())
             return false;
-        const QString launch = m_launches->entry(position);
+        const QString launch = m_launches->text(position);
         // The same words serve every launch string of the same program.
         const QString terms =
             m_programTerms && !launch.trimmed().isEmpty() ? m_programTerms(launch) : QString();
@@ -299,17 +304,18 @@ QList<SlotFinder::Match> SlotFinder::find(const QString &query)
     // Plain entries hold ASCII alone: a query with more is never found in them.
     const bool asciiQuery =
         std::all_of(folded.begin(), folded.end(), [](char c) { return uchar(c) < 0x80; });
-    const auto findInEntry = [&](const Column &column, const SlotList *list, int position) {
+    const auto findInEntry = [&](const Column &column, const EntryListModel *list, int position) {
         if (!column.isPlain(position))
             return findIn(column.at(position), folded);
-        return asciiQuery ? findIn(list->entryView(position), QByteArrayView(folded)) : 0;
+        return asciiQuery ? findIn(list->store().latin1(position), QByteArrayView(folded)) : 0;
     };
     const auto rankOf = [&](int position) {
         int rank = NoMatch;
         if (position < m_foldedNames.count()) {
-            const bool exact = m_foldedNames.isPlain(position)
-                                   ? asciiQuery && isSameAscii(m_names->entryView(position), folded)
-                                   : m_foldedNames.at(position) == folded;
+            const bool exact =
+                m_foldedNames.isPlain(position)
+                    ? asciiQuery && isSameAscii(m_names->store().latin1(position), folded)
+                    : m_foldedNames.at(position) == folded;
             if (exact)
                 return int(ExactName);
             const int found = findInEntry(m_foldedNames, m_names, position);

@@ -11,7 +11,8 @@
 #include <vector>
 
 class QDeadlineTimer;
-class SlotList;
+class EntryListModel;
+class EntryStore;
 
 /// Finds slots by a typed text, over every entry of both lists: the name, the launch string and
 /// the words of the desktop entry the launch string starts. Case and accents never count; names
@@ -26,7 +27,8 @@ public:
     /// What a desktop entry says of the program a launch string starts; empty when nothing.
     using ProgramTerms = std::function<QString(const QString &launchString)>;
 
-    SlotFinder(const SlotList *names, const SlotList *launches, QObject *parent = nullptr);
+    SlotFinder(const EntryListModel *names, const EntryListModel *launches,
+               QObject *parent = nullptr);
 
     /// Where the desktop's words come from; the launch strings are looked up again.
     void setProgramTerms(ProgramTerms terms);
@@ -75,7 +77,8 @@ private:
         bool isPlain(int position) const { return !folded[position]; }
         QByteArrayView at(int position) const;
         void truncate(int count);
-        void append(QStringView entry);
+        /// Adds the entry at position of entries, the next one of the column.
+        void append(const EntryStore &entries, int position);
     };
 
     void changedNames(int first);
@@ -85,8 +88,8 @@ private:
     bool build(const QDeadlineTimer &deadline);
     void buildSlice();
 
-    const SlotList *m_names;
-    const SlotList *m_launches;
+    const EntryListModel *m_names;
+    const EntryListModel *m_launches;
     ProgramTerms m_programTerms;
     Column m_foldedNames;
     Column m_foldedLaunches;

@@ -2,11 +2,9 @@
 
 #include "displaytext.h"
 
-#include <algorithm>
-
 int EntryListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : count();
 }
 
 QVariant EntryListModel::data(const QModelIndex &index, int role) const
@@ -15,7 +13,7 @@ QVariant EntryListModel::data(const QModelIndex &index, int role) const
         return {};
     // A row shows a bounded prefix; the entry itself stays whole.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return DisplayText::bounded(m_entries.at(index.row()));
+        return DisplayText::bounded(m_entries.head(index.row(), DisplayText::MaxChars + 1));
     return {};
 }
 
@@ -23,7 +21,7 @@ void EntryListModel::append(const QStringList &texts)
 {
     if (texts.isEmpty())
         return;
-    const int first = int(m_entries.size());
+    const int first = count();
     beginInsertRows({}, first, first + int(texts.size()) - 1);
     m_entries.append(texts);
     endInsertRows();
@@ -32,13 +30,13 @@ void EntryListModel::append(const QStringList &texts)
 void EntryListModel::remove(int row)
 {
     beginRemoveRows({}, row, row);
-    m_entries.removeAt(row);
+    m_entries.remove(row);
     endRemoveRows();
 }
 
 void EntryListModel::set(int row, const QString &text)
 {
-    m_entries[row] = text;
+    m_entries.set(row, text);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
 }
@@ -50,14 +48,16 @@ void EntryListModel::clear()
     endResetModel();
 }
 
-void EntryListModel::replace(int row, int count, const QStringList &texts)
+void EntryListModel::replace(int row, int count, const EntryStore &texts)
 {
-    if (count == 1 && texts.size() == 1) {
-        set(row, texts.first());
+    if (count == 1 && texts.count() == 1) {
+        m_entries.replace(row, 1, texts);
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
         return;
     }
     if (count > 0) {
-        if (row == 0 && count == m_entries.size()) {
+        if (row == 0 && count == this->count()) {
             clear();
         } else {
             beginRemoveRows({}, row, row + count - 1);
@@ -67,13 +67,8 @@ void EntryListModel::replace(int row, int count, const QStringList &texts)
     }
     if (texts.isEmpty())
         return;
-    if (row == m_entries.size()) {
-        append(texts);
-        return;
-    }
-    beginInsertRows({}, row, row + int(texts.size()) - 1);
+    beginInsertRows({}, row, row + int(texts.count()) - 1);
     // One move of the later entries, however many come in.
-    m_entries.insert(row, texts.size(), QString());
-    std::copy(texts.cbegin(), texts.cend(), m_entries.begin() + row);
+    m_entries.replace(row, 0, texts);
     endInsertRows();
 }

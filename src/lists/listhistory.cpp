@@ -11,15 +11,12 @@
 
 namespace {
 
-// What an entry costs in memory besides its characters: the list's slot and the text's header.
+// What a kept caption costs in memory besides its characters: the text's header.
 constexpr qint64 EntryOverhead = 40;
 
-qint64 bytesOf(const QStringList &entries)
+qint64 bytesOf(const EntryStore &entries)
 {
-    qint64 bytes = 0;
-    for (const QString &entry : entries)
-        bytes += EntryOverhead + entry.size() * qint64(sizeof(QChar));
-    return bytes;
+    return entries.isEmpty() ? 0 : entries.memoryUse();
 }
 
 class ListEditCommand : public QUndoCommand {
@@ -116,8 +113,9 @@ public:
     {
         for (const auto &part : m_parts) {
             if (const auto *edit = dynamic_cast<const ListEditCommand *>(part.get())) {
-                for (const QStringList *entries : {&edit->edit().before, &edit->edit().after})
-                    std::for_each(entries->cbegin(), entries->cend(), visit);
+                for (const EntryStore *entries : {&edit->edit().before, &edit->edit().after})
+                    for (qsizetype row = 0; row < entries->count(); ++row)
+                        visit(entries->text(row));
             }
         }
     }

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModel>
 
-void followRowChanges(QAbstractItemModel *model, QObject *receiver,
+void followRowChanges(const QAbstractItemModel *model, QObject *receiver,
                       const std::function<void(int first)> &changedFrom)
 {
     QObject::connect(model, &QAbstractItemModel::rowsInserted, receiver,

@@ -59,17 +59,12 @@ int SlotList::count() const
 
 QString SlotList::entry(int position) const
 {
-    return m_model->entries().value(position);
-}
-
-QStringView SlotList::entryView(int position) const
-{
-    return m_model->entries().at(position);
+    return position >= 0 && position < count() ? m_model->text(position) : QString();
 }
 
 QStringList SlotList::entries() const
 {
-    return m_model->entries();
+    return m_model->texts(0, count());
 }
 
 bool SlotList::append(const QString &text)
@@ -85,7 +80,7 @@ int SlotList::append(const QStringList &texts)
     const int position = count();
     m_model->append(accepted);
     if (!accepted.isEmpty())
-        emit edited({position, {}, accepted});
+        emit edited({position, {}, m_model->store().mid(position, accepted.size())});
     return int(accepted.size());
 }
 
@@ -95,7 +90,7 @@ bool SlotList::remove(int position)
         return false;
     const bool wasSelected = position == selection();
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
-    const QString removed = entry(position);
+    const EntryStore removed = m_model->store().mid(position, 1);
     m_model->remove(position);
     // The view would pass the selection on to a neighbour; a removed selection leaves none.
     if (wasSelected)
@@ -108,7 +103,7 @@ void SlotList::removeAll()
 {
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     // Shared, not copied: once the model lets go, the edit holds the only reference.
-    const QStringList removed = m_model->entries();
+    const EntryStore removed = m_model->store();
     m_model->clear();
     if (!removed.isEmpty())
         emit edited({0, removed, {}});
@@ -120,15 +115,15 @@ bool SlotList::setEntry(int position, const QString &text)
         return false;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
     if (position < count()) {
-        const QString old = entry(position);
+        const EntryStore old = m_model->store().mid(position, 1);
         m_model->set(position, text);
-        emit edited({position, {old}, {text}});
+        emit edited({position, old, m_model->store().mid(position, 1)});
     } else {
         const int first = count();
         QStringList padded(position - count(), QString());
         padded.append(text);
         m_model->append(padded);
-        emit edited({first, {}, padded});
+        emit edited({first, {}, m_model->store().mid(first, padded.size())});
     }
     return true;
 }
@@ -155,10 +150,10 @@ bool SlotList::select(int position)
 
 void SlotList::apply(const ListEdit &edit, bool forward)
 {
-    const QStringList &gone = forward ? edit.before : edit.after;
-    const QStringList &back = forward ? edit.after : edit.before;
+    const EntryStore &gone = forward ? edit.before : edit.after;
+    const EntryStore &back = forward ? edit.after : edit.before;
     QScopedValueRollback quiet(m_quiet, m_quiet + 1);
-    m_model->replace(edit.position, int(gone.size()), back);
+    m_model->replace(edit.position, int(gone.count()), back);
     emit edited(forward ? edit : ListEdit{edit.position, edit.after, edit.before});
 }
 

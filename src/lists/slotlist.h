@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entrystore.h"
+
 #include <QListView>
 
 class EntryListModel;
@@ -7,16 +9,17 @@ class ListHistory;
 
 /// One change to a list's entries: from position on, the entries before were replaced by the
 /// entries after. Appending, removing, replacing and emptying are all of this form, and the
-/// change holds only the entries it touched.
+/// change holds only the entries it touched, packed as the list keeps them.
 struct ListEdit {
     int position = 0;
-    QStringList before;
-    QStringList after;
+    EntryStore before;
+    EntryStore after;
 };
 
-/// A one-line list box holding one list of the slot table: the names or the launch strings.
-/// Its model is the list's only store; its selection model holds the list's selection. Whatever
-/// its height, it shows exactly one entry: each row is as tall as the box.
+/// A one-line list box showing one list of the slot table: the names or the launch strings.
+/// Its model is the list's only store, and what reads the entries reads them there; its
+/// selection model holds the list's selection. Whatever its height, it shows exactly one entry:
+/// each row is as tall as the box.
 class SlotList : public QListView {
     Q_OBJECT
 
@@ -29,10 +32,10 @@ public:
     int count() const;
     /// The entry at position, or the empty text when the list has no such position.
     QString entry(int position) const;
-    /// The entry at position without a copy, valid until the list changes; position must be
-    /// one the list has.
-    QStringView entryView(int position) const;
+    /// Every entry, each one decoded: for a few entries, read entryModel() instead.
     QStringList entries() const;
+    /// The entries themselves.
+    const EntryListModel *entryModel() const { return m_model; }
 
     /// Appends text as the last entry; fails on a full list. The selection stays.
     bool append(const QString &text);

@@ -1,5 +1,6 @@
 #include "listfileformat.h"
 
+#include "entrystore.h"
 #include "localencoding.h"
 
 #include <QByteArray>
@@ -221,6 +222,16 @@ QByteArray encode(const QStringList &entries)
     QByteArray bytes;
     for (const QString &entry : entries) {
         bytes += LocalEncoding::encode(field(entry));
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QByteArray encodeStore(const EntryStore &entries)
+{
+    QByteArray bytes;
+    for (qsizetype row = 0; row < entries.count(); ++row) {
+        bytes += LocalEncoding::encode(field(entries.text(row)));
         bytes += "\r\n";
     }
     return bytes;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class EntryStore;
 class QByteArray;
 
 /// The text form of a list file: one entry a line, CR LF after every line. Readers take
@@ -52,6 +53,8 @@ QString field(const QString &entry);
 
 /// The bytes of a whole list file holding entries.
 QByteArray encode(const QStringList &entries);
+/// The same for the entries a list keeps, decoded one at a time.
+QByteArray encodeStore(const EntryStore &entries);
 
 /// Every accepted field of a list file's bytes, in order.
 QStringList parse(QByteArrayView bytes);

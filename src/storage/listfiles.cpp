@@ -381,6 +381,16 @@ bool PendingListFile::fail(const QString &reason)
 
 bool PendingListFile::prepare(const QStringList &entries)
 {
+    return prepareBytes(ListFileFormat::encode(entries));
+}
+
+bool PendingListFile::prepare(const EntryStore &entries)
+{
+    return prepareBytes(ListFileFormat::encodeStore(entries));
+}
+
+bool PendingListFile::prepareBytes(const QByteArray &bytes)
+{
     const QFileInfo info(m_path);
     // The owner's choice to make a file read-only holds for every user, root included.
     if (isReadOnly(info))
@@ -397,7 +407,6 @@ bool PendingListFile::prepare(const QStringList &entries)
     // An existing file keeps its mode; a new one is its owner's alone.
     if (!info.exists())
         m_file.setPermissions(OwnerOnly);
-    const QByteArray bytes = ListFileFormat::encode(entries);
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
         return fail(m_file.errorString());
     // A write that the disk cuts short can still be reported as done; only the size tells.

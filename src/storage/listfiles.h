@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class EntryStore;
 class SlotList;
 
 /// The six list files, all in one folder that is created when a list file is first written.
@@ -48,6 +49,7 @@ public:
     /// Writes entries, creating the folder (private to the user) when missing, and checks that
     /// every byte reached the disk. New files are readable by their owner only.
     bool prepare(const QStringList &entries);
+    bool prepare(const EntryStore &entries);
     /// Replaces the old file with the prepared one.
     bool commit();
     /// The system's reason for the last failure.
@@ -59,6 +61,7 @@ public:
 
 private:
     bool fail(const QString &reason);
+    bool prepareBytes(const QByteArray &bytes);
 
     QString m_path;
     QSaveFile m_file;

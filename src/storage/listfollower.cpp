@@ -31,11 +31,17 @@ void keepSelection(SlotList &list, const Kept &kept)
         list.restoreSelection(-1);
         return;
     }
-    const QStringList entries = list.entries();
-    const qsizetype start = qMin<qsizetype>(kept.position, entries.size());
-    const qsizetype after = entries.indexOf(kept.entry, start);
-    const qsizetype before = start > 0 ? entries.lastIndexOf(kept.entry, start - 1) : -1;
-    qsizetype found = after;
+    const int count = list.count();
+    const int start = qMin(kept.position, count);
+    int after = start;
+    while (after < count && list.entry(after) != kept.entry)
+        ++after;
+    if (after == count)
+        after = -1;
+    int before = start - 1;
+    while (before >= 0 && list.entry(before) != kept.entry)
+        --before;
+    int found = after;
     if (before >= 0 && (after < 0 || start - before < after - start))
         found = before;
     list.restoreSelection(int(found));

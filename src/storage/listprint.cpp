@@ -1,5 +1,7 @@
 #include "listprint.h"
 
+#include "entrystore.h"
+
 #include <QHash>
 
 #include <cstring>
@@ -33,6 +35,14 @@ QByteArray ListPrint::of(const QStringList &entries)
     ListPrint print;
     for (const QString &entry : entries)
         print.add(entry);
+    return print.result();
+}
+
+QByteArray ListPrint::of(const EntryStore &entries)
+{
+    ListPrint print;
+    for (qsizetype row = 0; row < entries.count(); ++row)
+        print.add(entries.text(row));
     return print.result();
 }
 

@@ -12,6 +12,8 @@
 /// different seeds, 128 bits together, each entry's hash seeded by everything before it, and the
 /// count at the end. Several times faster than a cryptographic hash, and nobody forges list
 /// entries to fool it. Lists with equal prints hold the same entries.
+class EntryStore;
+
 class ListPrint {
 public:
     void add(const QString &entry);
@@ -20,6 +22,7 @@ public:
 
     /// The print of entries.
     static QByteArray of(const QStringList &entries);
+    static QByteArray of(const EntryStore &entries);
 
 private:
     size_t m_first = 0x5ca1ab1e;

@@ -1,5 +1,6 @@
 #include "liststore.h"
 
+#include "entrylistmodel.h"
 #include "listhistory.h"
 #include "listprint.h"
 #include "slotlist.h"
@@ -191,9 +192,9 @@ QStringList ListStore::write(const QString &namesPath, const QString &launchesPa
     PendingListFile names(namesPath);
     PendingListFile launches(launchesPath);
     QStringList failures;
-    if (!names.prepare(m_names->entries()))
+    if (!names.prepare(m_names->entryModel()->store()))
         failures.append(failure(namesPath, names));
-    if (!launches.prepare(m_launches->entries()))
+    if (!launches.prepare(m_launches->entryModel()->store()))
         failures.append(failure(launchesPath, launches));
     if (failures.isEmpty() && !names.commit())
         failures.append(failure(namesPath, names));

@@ -1,5 +1,6 @@
 #include "unsavedchanges.h"
 
+#include "entrylistmodel.h"
 #include "listprint.h"
 #include "liststore.h"
 #include "regularfile.h"
@@ -112,7 +113,8 @@ void UnsavedChanges::refresh()
         m_filesStale = false;
     }
     if (m_listsStale) {
-        m_listsPrint = ListPrint::of(m_names->entries()) + ListPrint::of(m_launches->entries());
+        m_listsPrint = ListPrint::of(m_names->entryModel()->store()) +
+                       ListPrint::of(m_launches->entryModel()->store());
         m_listsStale = false;
     }
     const bool modified = m_filesPrint != m_listsPrint;

@@ -1,7 +1,9 @@
-"""In a KWin or sway session, as a new user tries it from a terminal, without an activation token:
+"""In a KWin, sway or GNOME Shell session, as a new user tries it from a terminal or a key binding,
+without an activation token:
 --toggle and a plain start bring the window back in front after another program took the focus,
 after --toggle put it down (minimized on KWin, hidden on sway, which has no minimizing) and after
-the user minimized it; and on sway, which tiles the window, the tiled size is not kept as the
+the user minimized it (on GNOME through the launcher's shell extension, as Mutter itself would
+leave the focus with the other program); and on sway, which tiles the window, the tiled size is not kept as the
 window's size for the next start.
 Usage: wayland_summon.py PELLUMO OTHER_WINDOW_PROGRAM"""
 import json
@@ -17,7 +19,7 @@ from e2e_common import LIMIT, fail, need, wait_for  # noqa: E402
 
 FRONT, OTHER = sys.argv[1], sys.argv[2]
 COMPOSITOR = os.environ["PELLUMO_COMPOSITOR"]
-need("gdbus" if COMPOSITOR == "kwin" else "swaymsg")
+need("swaymsg" if COMPOSITOR == "sway" else "gdbus")
 
 # KWin tells what it does through a script of the test's, which prints to KWin's log.
 KWIN_SCRIPT = """
@@ -61,6 +63,23 @@ def load_kwin_script(folder, name, text):
         fail(f"KWin did not run the script {name}")
 
 
+def shell_eval(expression):
+    """What GNOME Shell's Eval gives for expression; the test's own extension lets it answer."""
+    done = subprocess.run(["gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                           "--object-path", "/org/gnome/Shell", "--method",
+                           "org.gnome.Shell.Eval", expression],
+                          capture_output=True, text=True, timeout=LIMIT)
+    answer = re.fullmatch(r"\(true, '(.*)'\)", done.stdout.strip())
+    return answer.group(1) if answer else None
+
+
+def shell_windows(pid):
+    """How many normal windows of process pid GNOME Shell shows, not minimized."""
+    return int(shell_eval("global.display.list_all_windows().filter(w => w.get_pid() === "
+                          f"{pid} && !w.minimized && w.get_window_type() === "
+                          "imports.gi.Meta.WindowType.NORMAL).length") or 0)
+
+
 def sway_tree():
     return json.loads(subprocess.run(["swaymsg", "-t", "get_tree", "-r"], capture_output=True,
                                      text=True).stdout or "{}")
@@ -82,6 +101,10 @@ def active(pid):
     if COMPOSITOR == "kwin":
         last = [int(p) for what, p in kwin_events() if what == "active"]
         return bool(last) and last[-1] == pid
+    if COMPOSITOR == "gnome-shell":
+        focus = shell_eval("global.display.focus_window ? global.display.focus_window.get_pid() "
+                           ": 0")
+        return focus == str(pid)
     window = sway_window(pid)
     return window is not None and window.get("focused", False)
 
@@ -92,6 +115,8 @@ def put_down(pid):
         states = [what for what, p in kwin_events() if p == str(pid) and
                   what in ("minimized", "restored")]
         return bool(states) and states[-1] == "minimized"
+    if COMPOSITOR == "gnome-shell":
+        return shell_windows(pid) == 0
     return sway_window(pid) is None
 
 
@@ -111,6 +136,8 @@ def run(*arguments):
 if COMPOSITOR == "kwin":
     load_kwin_script(root, "summon", KWIN_SCRIPT)
     wait_for("the KWin script did not start", lambda: ("ready", "") in kwin_events())
+if COMPOSITOR == "gnome-shell":
+    wait_for("GNOME Shell did not answer Eval", lambda: shell_eval("1") == "1")
 launcher = other = None
 errors = os.path.join(root, "launcher.err")
 try:
@@ -138,7 +165,11 @@ try:
     if COMPOSITOR == "kwin":
         load_kwin_script(root, "minimize", "workspace.clientList().forEach(function (window) {"
                          f" if (window.pid == {launcher.pid}) window.minimized = true; }});")
-        wait_for("KWin did not minimize the window", lambda: put_down(launcher.pid))
+    if COMPOSITOR == "gnome-shell":
+        shell_eval("global.display.list_all_windows().forEach(w => { if (w.get_pid() === "
+                   f"{launcher.pid}) w.minimize(); }})")
+    if COMPOSITOR != "sway":
+        wait_for("the compositor did not minimize the window", lambda: put_down(launcher.pid))
         run()
         wait_for("a plain start did not bring the window back active",
                  lambda: active(launcher.pid))

@@ -1,6 +1,7 @@
-// The behaviour both variants of the extension share: one D-Bus method on the session bus that
+// The behaviour both variants of the extension share: a D-Bus method on the session bus that
 // maximizes and activates the first window of a program the launcher has just started, on the
-// monitor of the launcher's window. Written as
+// monitor of the launcher's window, and one that brings the caller's own window to the front
+// when a key or a command summons it and the shell would leave the focus where it is. Written as
 // an ES module for GNOME 45 and later; the build derives the copy for GNOME 43 and 44 from it.
 // Nothing else is done: no window is ever touched but the one asked for. Any program of the user
 // can call the method, so a window that was there before the call is taken by its process only
@@ -15,6 +16,11 @@ const InterfaceXml = `<node>
       <arg type="u" name="timeoutMs" direction="in"/>
       <arg type="b" name="placed" direction="out"/>
     </method>
+    <method name="ActivateOwnWindow">
+      <arg type="s" name="title" direction="in"/>
+      <arg type="u" name="timeoutMs" direction="in"/>
+      <arg type="b" name="activated" direction="out"/>
+    </method>
   </interface>
 </node>`;
 
@@ -24,6 +30,9 @@ const MaxAppIds = 16;
 const MaxAppIdLength = 255;
 const MaxTimeoutMs = 10000;
 const MaxPendingCalls = 32;
+const MaxTitleLength = 1024;
+// How often a window of the caller's that has not taken the focus yet is asked again.
+const ActivateRetryMs = 50;
 
 export class PlacerService {
     // gi: the GObject modules {Gio, GLib, Meta}, imported by each variant in its own way.
@@ -89,6 +98,78 @@ export class PlacerService {
                 if (existing)
                     this._place(call, existing);
             });
+    }
+
+    // Only a window of the calling process itself, the newest with the title given, is
+    // activated: a program may bring its own window back, as a task bar would, and no other.
+    // A window shown again is a new one to the shell, and may come a moment after the call.
+    ActivateOwnWindowAsync(parameters, invocation) {
+        const {Gio, GLib} = this._gi;
+        const [title, timeoutMs] = parameters;
+        if (title.length > MaxTitleLength || timeoutMs > MaxTimeoutMs) {
+            invocation.return_error_literal(Gio.DBusError, Gio.DBusError.INVALID_ARGS,
+                `a title longer than ${MaxTitleLength} characters or a timeout longer than ` +
+                `${MaxTimeoutMs} ms`);
+            return;
+        }
+        if (this._pending.size >= MaxPendingCalls) {
+            invocation.return_error_literal(Gio.DBusError, Gio.DBusError.LIMITS_EXCEEDED,
+                'too many calls waiting for a window');
+            return;
+        }
+        const call = {invocation, handlers: [], timeout: 0};
+        this._pending.add(call);
+        Gio.DBus.session.call('org.freedesktop.DBus', '/org/freedesktop/DBus',
+            'org.freedesktop.DBus', 'GetConnectionUnixProcessID',
+            new GLib.Variant('(s)', [invocation.get_sender()]),
+            new GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, -1, null,
+            (bus, result) => {
+                let callerPid = 0;
+                try {
+                    [callerPid] = bus.call_finish(result).deepUnpack();
+                } catch (e) {
+                    // Unknown caller: no window is its own.
+                }
+                if (!this._pending.has(call))
+                    return;
+                if (callerPid <= 0) {
+                    this._finish(call, false);
+                    return;
+                }
+                this._activateOwn(call, callerPid, title, timeoutMs);
+            });
+    }
+
+    _activateOwn(call, callerPid, title, timeoutMs) {
+        const {GLib, Meta} = this._gi;
+        const own = w => w.get_pid() === callerPid &&
+            w.get_window_type() === Meta.WindowType.NORMAL &&
+            (title === '' || w.get_title() === title);
+        const deadline = GLib.get_monotonic_time() + timeoutMs * 1000;
+        const attempt = () => {
+            const windows = global.display.list_all_windows().filter(own);
+            const window = windows.reduce((newest, w) =>
+                !newest || w.get_stable_sequence() > newest.get_stable_sequence() ? w : newest,
+            null);
+            if (window && global.display.focus_window === window) {
+                call.timeout = 0;
+                this._finish(call, true);
+                return GLib.SOURCE_REMOVE;
+            }
+            if (GLib.get_monotonic_time() >= deadline) {
+                call.timeout = 0;
+                this._finish(call, false);
+                return GLib.SOURCE_REMOVE;
+            }
+            if (window) {
+                if (window.minimized)
+                    window.unminimize();
+                window.activate(global.get_current_time());
+            }
+            return GLib.SOURCE_CONTINUE;
+        };
+        if (attempt() === GLib.SOURCE_CONTINUE)
+            call.timeout = GLib.timeout_add(GLib.PRIORITY_DEFAULT, ActivateRetryMs, attempt);
     }
 
     _check(pids, appIds, timeoutMs) {

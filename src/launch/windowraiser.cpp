@@ -7,6 +7,9 @@ std::unique_ptr<WindowRaiser> createWaylandWindowRaiser()
     std::unique_ptr<WaylandClient> client = WaylandClient::connectToCompositor();
     if (!client)
         return nullptr;
+    // GNOME Shell offers neither protocol; its launcher extension does the raising.
+    if (client->global("gtk_shell1"))
+        return createGnomeWindowRaiser();
     if (const WaylandClient::Global *global = client->global("org_kde_plasma_window_management"))
         return createPlasmaWindowRaiser(std::move(client), *global);
     if (const WaylandClient::Global *global = client->global("zwlr_foreign_toplevel_manager_v1"))

@@ -27,5 +27,9 @@ public:
 
 /// The raiser for the protocol the Wayland compositor offers to this program, made before the
 /// program's window is first shown or while it is hidden: KDE's window
-/// management, or the foreign-toplevel protocol of wlroots; none without either.
+/// management, or the foreign-toplevel protocol of wlroots; on GNOME Shell, its launcher
+/// extension; none without any of these.
 std::unique_ptr<WindowRaiser> createWaylandWindowRaiser();
+/// The raiser that asks the launcher's GNOME Shell extension; none without the shell on the
+/// session bus.
+std::unique_ptr<WindowRaiser> createGnomeWindowRaiser();

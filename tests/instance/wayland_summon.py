@@ -2,9 +2,9 @@
 without an activation token:
 --toggle and a plain start bring the window back in front after another program took the focus,
 after --toggle put it down (minimized on KWin, hidden on sway, which has no minimizing) and after
-the user minimized it (on GNOME through the launcher's shell extension, as Mutter itself would
-leave the focus with the other program); and on sway, which tiles the window, the tiled size is not kept as the
-window's size for the next start.
+the user minimized it (on GNOME the window is shown anew, which Mutter 43 focuses itself, and
+the launcher's shell extension is asked as well); and on sway, which tiles the window, the tiled
+size is not kept as the window's size for the next start.
 Usage: wayland_summon.py PELLUMO OTHER_WINDOW_PROGRAM"""
 import json
 import os

@@ -58,6 +58,13 @@ QDBusMessage maximizeAndActivate(const QList<uint> &pids, const QStringList &app
         QStringLiteral("MaximizeAndActivate"), {QVariant::fromValue(pids), appIds, timeoutMs});
 }
 
+QDBusMessage activateOwnWindow(const QString &title)
+{
+    return callShell(QStringLiteral("/org/pellumo/WindowPlacer"),
+                     QStringLiteral("org.pellumo.WindowPlacer1"),
+                     QStringLiteral("ActivateOwnWindow"), {title, 2000u});
+}
+
 // A process id that no process has.
 uint unusedPid()
 {
@@ -84,6 +91,7 @@ private slots:
     void checksItsArguments_data();
     void checksItsArguments();
     void retriesWhileTheExtensionIsBusy();
+    void activatesOnlyTheCallersOwnWindow();
     void withoutTheExtensionTellsOnceAndEnablesOnlyWhenAsked();
     void cleanupTestCase();
 
@@ -214,6 +222,38 @@ void TestGnomeLaunch::leavesOtherWindowsAlone()
     QCOMPARE(readWindowReport(report).value("active"), before.value("active"));
     bystander.terminate();
     QVERIFY(bystander.waitForFinished(10000));
+}
+
+void TestGnomeLaunch::activatesOnlyTheCallersOwnWindow()
+{
+    // Another program takes the focus, as when the user works in it before the key summons the
+    // launcher.
+    const QString report = m_dir.filePath("focused");
+    QFile::remove(report);
+    QProcess other;
+    other.start(PELLUMO_REPORTWINDOW, {report, QStringLiteral("activate")});
+    QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "1", 20000);
+    QTRY_VERIFY(!m_host.isActiveWindow());
+
+    // Its window is not the caller's: named by its title, it stays as it is.
+    QDBusMessage reply = activateOwnWindow(QStringLiteral("report window"));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(reply.arguments().value(0).toBool(), false);
+    QVERIFY(!m_host.isActiveWindow());
+    QCOMPARE(readWindowReport(report).value("active"), "1");
+
+    // The caller's own comes to the front and takes the focus.
+    reply = activateOwnWindow(m_host.windowHandle()->title());
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(reply.arguments().value(0).toBool(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_host.isActiveWindow(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(readWindowReport(report).value("active"), "0", 15000);
+
+    reply = activateOwnWindow(QString(1025, u'a'));
+    QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(reply.errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    other.terminate();
+    QVERIFY(other.waitForFinished(10000));
 }
 
 void TestGnomeLaunch::checksItsArguments_data()

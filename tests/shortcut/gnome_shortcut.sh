@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# --shortcut on GNOME, against GNOME's own settings in a private session bus whose dconf writes
-# into a temporary home: the custom keybinding written beside a foreign one, which stays; a key
-# that is taken refused; none leaves the settings as they were, byte for byte; no dconf told at
-# once, nothing written.
+# --shortcut on GNOME, against GNOME's own settings through dconf in a temporary home: the custom
+# keybinding written beside a foreign one, which stays; a key that is taken refused; none leaves
+# the settings as they were, byte for byte; no dconf told at once, nothing written. Run either in
+# a private session bus of its own, or inside the headless GNOME Shell session that
+# tests/waylandsession.sh gnome-shell starts, on its bus and its dconf, beside the running shell.
 # Usage: gnome_shortcut.sh PELLUMO
 set -euo pipefail
 program=$1
 
 # The folders are set before the bus starts: the dconf service it starts writes into them.
-if [ -z "${PELLUMO_SHORTCUT_WORK:-}" ]; then
+if [ "${PELLUMO_COMPOSITOR:-}" = gnome-shell ]; then
+    . "$(dirname "$0")/../need.sh"
+    need gsettings dconf
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+elif [ -z "${PELLUMO_SHORTCUT_WORK:-}" ]; then
     . "$(dirname "$0")/../need.sh"
     need dbus-run-session gsettings dconf
     work=$(mktemp -d)
@@ -20,10 +26,12 @@ if [ -z "${PELLUMO_SHORTCUT_WORK:-}" ]; then
         XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime PELLUMO_SHORTCUT_WORK=$work \
         dbus-run-session -- "$0" "$@" || status=$?
     exit $status
+else
+    work=$PELLUMO_SHORTCUT_WORK
+    unset DISPLAY WAYLAND_DISPLAY
 fi
-work=$PELLUMO_SHORTCUT_WORK
 export XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=dconf
-unset DISPLAY WAYLAND_DISPLAY SWAYSOCK HYPRLAND_INSTANCE_SIGNATURE
+unset SWAYSOCK HYPRLAND_INSTANCE_SIGNATURE
 
 fail() {
     echo "FAIL: $*" >&2

@@ -1,9 +1,12 @@
 """The shortcut on an X11 window manager without keyboard settings of its own (openbox): after
 --shortcut the running window holds the key; pressed while another program's window is active it
 brings the launcher up in front, and again sends it down, with NumLock's or CapsLock's modifier
-on as well. A key that another program holds is
-refused as taken, the key before kept; --shortcut none lets the key go."""
+on as well; given locked-numlock, on a server that locks NumLock (Xorg), with NumLock locked too.
+A key that another program holds is refused as taken, the key before kept; --shortcut none lets
+the key go.
+Usage: e2e_x11shortcut.py PELLUMO [locked-numlock]"""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -15,6 +18,9 @@ from shortcut_common import after, other_window, put_in_front  # noqa: E402
 
 need("xprop", "xdotool", "xmessage")
 FRONT = sys.argv[1]
+LOCKED_NUMLOCK = sys.argv[2:] == ["locked-numlock"]
+if LOCKED_NUMLOCK:
+    need("xset")
 folder = tempfile.TemporaryDirectory()
 runtime = os.path.join(folder.name, "runtime")
 os.mkdir(runtime, 0o700)
@@ -48,6 +54,16 @@ def start_window(home):
 
 def press(keys):
     subprocess.run(["xdotool", "key", keys], check=True)
+
+
+def locked(lock):
+    """Whether the server has lock ("Num Lock", "Caps Lock") locked."""
+    state = subprocess.run(["xset", "q"], capture_output=True, text=True, check=True).stdout
+    return re.search(lock + r":\s+on", state) is not None
+
+
+def numlock_locked():
+    return locked("Num Lock")
 
 
 def pressed_until(keys, probe):
@@ -94,6 +110,27 @@ try:
                    check=True)
     wait_for("the key with CapsLock's modifier did not bring it back",
              lambda: active() == launcher and not minimized(launcher))
+    if LOCKED_NUMLOCK:
+        # Xorg locked both with the presses above: let go first, then NumLock locked as a user
+        # locks it, which stays on between key presses.
+        for lock, key in (("Caps Lock", "Caps_Lock"), ("Num Lock", "Num_Lock")):
+            if locked(lock):
+                press(key)
+                wait_for(f"{lock} did not unlock", lambda lock=lock: not locked(lock))
+        press("Num_Lock")
+        wait_for("NumLock did not lock", numlock_locked)
+        try:
+            press("ctrl+alt+p")
+            wait_for("the key with NumLock locked did not send it down",
+                     lambda: minimized(launcher))
+            press("ctrl+alt+p")
+            wait_for("the key with NumLock locked did not bring it back",
+                     lambda: active() == launcher and not minimized(launcher))
+            if not numlock_locked():
+                fail("NumLock was no longer locked")
+        finally:
+            press("Num_Lock")
+        wait_for("NumLock did not unlock", lambda: not numlock_locked())
 
     # A second launcher of another user's folders holds Ctrl+Alt+T.
     second_home = os.path.join(folder.name, "second")
@@ -121,8 +158,9 @@ try:
         fail(f"--shortcut none exited {status}: {err}")
     wait_for("the key was not let go",
              lambda: run(second_home, "--shortcut", "Ctrl+Alt+P")[0] == 0)
-    print("PASS: the key toggles the launcher over another program's window; a held key is "
-          "refused; none lets it go")
+    print("PASS: the key toggles the launcher over another program's window" +
+          (", with NumLock locked as well" if LOCKED_NUMLOCK else "") +
+          "; a held key is refused; none lets it go")
 finally:
     for process in processes:
         process.kill()

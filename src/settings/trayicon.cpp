@@ -1,5 +1,7 @@
 #include "trayicon.h"
 
+#include "trayhostwatch.h"
+
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -45,6 +47,12 @@ void TrayIcon::makeIcon()
                     why == QSystemTrayIcon::MiddleClick)
                     emit clicked();
             });
+    connect(new TrayHostWatch(this), &TrayHostWatch::hostStarted, this, [this] {
+        if (!m_icon->isVisible())
+            return;
+        m_icon->hide();
+        m_icon->show();
+    });
 }
 
 TrayIcon::~TrayIcon()

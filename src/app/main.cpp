@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "settingsdialog.h"
 #include "shortcutbinder.h"
+#include "shortcutcommand.h"
 #include "shortcutregistration.h"
 #include "shortcutsection.h"
 #include "shortcutways.h"
@@ -87,29 +88,7 @@ int setShortcut(int argc, char *argv[], const QString &keys)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellumo"));
-    ShortcutRegistration registration =
-        ShortcutRegistration::forSession(shortcutRecordFile(), frontProgram());
-    const ShortcutRegistration::Outcome outcome =
-        keys.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 ? registration.remove()
-                                                                      : registration.set(keys);
-    switch (outcome.status) {
-    case ShortcutRegistration::Outcome::Refused:
-        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
-        return 2;
-    case ShortcutRegistration::Outcome::Failed:
-        std::fprintf(stderr, "pellumo: %s\n", qPrintable(outcome.message));
-        return 1;
-    case ShortcutRegistration::Outcome::Done:
-        break;
-    }
-    // The line alone on standard output, for a script to append where it belongs.
-    if (!outcome.line.isEmpty()) {
-        std::fprintf(stderr, "pellumo: %s:\n", qPrintable(outcome.message));
-        std::printf("%s\n", qPrintable(outcome.line));
-    } else {
-        std::printf("%s\n", qPrintable(outcome.message));
-    }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return runShortcutCommand(keys, shortcutRecordFile(), frontProgram());
 }
 
 WindowRequest requestOf(const Arguments::Invocation &invocation)

@@ -1,7 +1,7 @@
 #include "globalshortcut.h"
 #include "shortcutbinder.h"
 #include "shortcutrecord.h"
-#include "shortcutways.h"
+#include "shortcutwaynames.h"
 
 #include <QCoreApplication>
 

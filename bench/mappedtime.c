@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "benchstats.h"
+#include "benchwindows.h"
 
 extern char **environ;
 
@@ -32,31 +33,6 @@ static void fail(const char *what, const char *program)
 {
     fprintf(stderr, "mappedtime: %s %s\n", what, program);
     exit(1);
-}
-
-/* The process that owns window, as the window says, or 0. */
-static pid_t window_pid(xcb_window_t window)
-{
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, pid_atom, XCB_ATOM_CARDINAL, 0, 1),
-        NULL);
-    pid_t pid = 0;
-    if (reply && xcb_get_property_value_length(reply) == 4)
-        pid = (pid_t) * (const uint32_t *)xcb_get_property_value(reply);
-    free(reply);
-    return pid;
-}
-
-/* Watches a new top-level window for its map; true when it is mapped already. */
-static int watch(xcb_window_t window)
-{
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), NULL);
-    const int mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-    free(reply);
-    return mapped;
 }
 
 /* Starts command with a runtime folder of its own and returns the microseconds until a window of
@@ -81,11 +57,13 @@ static double run(char **command, const char *base, int number)
             const uint8_t type = event->response_type & 0x7f;
             if (type == XCB_CREATE_NOTIFY) {
                 const xcb_window_t window = ((xcb_create_notify_event_t *)event)->window;
-                if (watch(window) && window_pid(window) == pid)
+                if (watch_window(connection, window) &&
+                    window_pid(connection, pid_atom, window) == pid)
                     mapped = now_us();
             } else if (type == XCB_MAP_NOTIFY) {
                 const xcb_map_notify_event_t *map = (xcb_map_notify_event_t *)event;
-                if (map->event == map->window && window_pid(map->window) == pid)
+                if (map->event == map->window &&
+                    window_pid(connection, pid_atom, map->window) == pid)
                     mapped = now_us();
             }
             free(event);

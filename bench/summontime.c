@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "benchstats.h"
+#include "benchwindows.h"
 
 extern char **environ;
 
@@ -50,30 +51,6 @@ static xcb_atom_t atom(const char *name)
     return result;
 }
 
-static pid_t window_pid(xcb_window_t window)
-{
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, pid_atom, XCB_ATOM_CARDINAL, 0, 1),
-        NULL);
-    pid_t pid = 0;
-    if (reply && xcb_get_property_value_length(reply) == 4)
-        pid = (pid_t) * (const uint32_t *)xcb_get_property_value(reply);
-    free(reply);
-    return pid;
-}
-
-/* Watches window for its map and unmap; true when it is mapped already. */
-static int watch(xcb_window_t window)
-{
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), NULL);
-    const int mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-    free(reply);
-    return mapped;
-}
-
 /* Waits for a window of pid to be mapped, which it keeps in *window, or for *window to be
  * unmapped; returns the time it came. */
 static double wait_for(uint8_t wanted, pid_t pid, xcb_window_t *window, double start,
@@ -90,14 +67,16 @@ static double wait_for(uint8_t wanted, pid_t pid, xcb_window_t *window, double s
                 const xcb_window_t created = type == XCB_CREATE_NOTIFY
                                                  ? ((xcb_create_notify_event_t *)event)->window
                                                  : ((xcb_reparent_notify_event_t *)event)->window;
-                if (watch(created) && wanted == XCB_MAP_NOTIFY && window_pid(created) == pid) {
+                if (watch_window(connection, created) && wanted == XCB_MAP_NOTIFY &&
+                    window_pid(connection, pid_atom, created) == pid) {
                     *window = created;
                     at = now_us();
                 }
             } else if (type == wanted && type == XCB_MAP_NOTIFY) {
                 const xcb_map_notify_event_t *map = (xcb_map_notify_event_t *)event;
                 /* A window that was closed may come back as a new one. */
-                if (map->event == map->window && window_pid(map->window) == pid) {
+                if (map->event == map->window &&
+                    window_pid(connection, pid_atom, map->window) == pid) {
                     *window = map->window;
                     at = now_us();
                 }
@@ -240,7 +219,7 @@ static double press_keys(const char *keys)
 static double run(pid_t pid, char **command, xcb_window_t *window)
 {
     if (*window)
-        watch(*window);
+        watch_window(connection, *window);
     const int keys = strcmp(command[0], "--key") == 0 && command[1];
     pid_t started = 0;
     double start;
